@@ -1,0 +1,271 @@
+#include "runner.h"
+
+#include "platform/core/json.h"
+#include "platform/core/log.h"
+#include "platform/core/trace.h"
+#include "platform/engine/application.h"
+#include "platform/engine/engine.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/services/preferences.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+namespace Wistmoor::App
+{
+
+using namespace Wistmoor::Platform;
+
+namespace
+{
+
+bool ParseNumber(const std::string& text, double& out)
+{
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end != nullptr && *end == '\0';
+}
+
+bool IsIndex(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Writes each trace event as one compact JSON line: {"t":..., "ev":..., members...}.
+class TraceWriter
+{
+public:
+    TraceWriter(Engine& engine, std::ostream& out)
+        : _engine(engine)
+        , _out(out)
+    {
+        _sink = Trace::AddSink([this](const std::string& event, const Json& members) { Write(event, members); });
+        _hook = Log::AddHook(
+            [](const std::string& message, const std::string&, LogType type)
+            { Trace::Emit("log", Json{{"level", LogTypeName(type)}, {"msg", message}}); });
+    }
+
+    ~TraceWriter()
+    {
+        Log::RemoveHook(_hook);
+        Trace::RemoveSink(_sink);
+        _out.flush();
+    }
+
+    TraceWriter(const TraceWriter&) = delete;
+    TraceWriter& operator=(const TraceWriter&) = delete;
+
+private:
+    void Write(const std::string& event, const Json& members)
+    {
+        Json line = Json::object();
+        line["t"] = _engine.time().time();
+        line["ev"] = event;
+        if (members.is_object())
+        {
+            for (const auto& [key, value] : members.items())
+            {
+                line[key] = value;
+            }
+        }
+        _out << DumpJson(line) << '\n';
+    }
+
+    Engine& _engine;
+    std::ostream& _out;
+    int _sink = 0;
+    int _hook = 0;
+};
+
+} // namespace
+
+const char* Usage()
+{
+    return "usage: wistmoor [--headless] [--scene N|NAME] [--input FILE] [--seconds S] [--until-scene N]\n"
+           "                [--trace FILE|-] [--prefs PATH] [--fps N] [--demo]\n";
+}
+
+bool ParseArguments(int argc, char** argv, RunOptions& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string arg = argv[i];
+        auto value = [&](std::string& out)
+        {
+            if (i + 1 >= argc)
+            {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string text;
+        double number = 0;
+        if (arg == "--headless")
+        {
+            options.headless = true;
+        }
+        else if (arg == "--demo")
+        {
+            options.demo = true;
+        }
+        else if (arg == "--scene")
+        {
+            if (!value(options.scene))
+            {
+                return false;
+            }
+        }
+        else if (arg == "--input")
+        {
+            if (!value(options.inputScript))
+            {
+                return false;
+            }
+        }
+        else if (arg == "--trace")
+        {
+            if (!value(options.tracePath))
+            {
+                return false;
+            }
+        }
+        else if (arg == "--prefs")
+        {
+            if (!value(options.preferencesPath))
+            {
+                return false;
+            }
+        }
+        else if (arg == "--seconds" || arg == "--until-scene" || arg == "--fps")
+        {
+            if (!value(text))
+            {
+                return false;
+            }
+            if (!ParseNumber(text, number) || number < 0)
+            {
+                error = arg + " needs a number of 0 or more, not \"" + text + "\"";
+                return false;
+            }
+            if (arg == "--seconds")
+            {
+                options.seconds = static_cast<float>(number);
+            }
+            else if (arg == "--until-scene")
+            {
+                options.untilScene = static_cast<int>(number);
+            }
+            else
+            {
+                if (number < 1 || number > 1000)
+                {
+                    error = "--fps needs a number from 1 to 1000, not \"" + text + "\"";
+                    return false;
+                }
+                options.fps = static_cast<int>(number);
+            }
+        }
+        else
+        {
+            error = "unknown argument \"" + arg + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+int RunHeadless(const RunOptions& options)
+{
+    if (!options.inputScript.empty())
+    {
+        std::cerr << "wistmoor: --input is not available yet: input scripts come with the touch input; run without "
+                     "it for now\n";
+        return 1;
+    }
+    std::unique_ptr<std::ofstream> file;
+    std::ostream* traceOut = nullptr;
+    if (options.tracePath == "-")
+    {
+        traceOut = &std::cout;
+    }
+    else if (!options.tracePath.empty())
+    {
+        file = std::make_unique<std::ofstream>(options.tracePath, std::ios::binary | std::ios::trunc);
+        if (!*file)
+        {
+            std::cerr << "wistmoor: cannot write the trace file " << options.tracePath << "\n";
+            return 1;
+        }
+        traceOut = file.get();
+    }
+    // With the trace on stdout, log lines would interleave with it; they go to the trace instead.
+    if (traceOut == &std::cout)
+    {
+        Log::SetStderrEnabled(false);
+    }
+
+    EngineOptions engineOptions;
+    engineOptions.preferencesPath =
+        options.preferencesPath.empty() ? Preferences::DefaultPath() : options.preferencesPath;
+    Engine engine(engineOptions);
+    std::unique_ptr<TraceWriter> trace;
+    if (traceOut != nullptr)
+    {
+        trace = std::make_unique<TraceWriter>(engine, *traceOut);
+    }
+
+    SceneManager& scenes = engine.sceneManager();
+    int index = 0;
+    if (IsIndex(options.scene))
+    {
+        index = std::atoi(options.scene.c_str());
+    }
+    else if (!options.scene.empty())
+    {
+        index = scenes.BuildIndexOf(options.scene);
+        if (index < 0)
+        {
+            index = scenes.AddDevelopmentScene(options.scene);
+        }
+    }
+    if (scenes.buildList().empty())
+    {
+        std::cerr << "wistmoor: the build list is empty; start a scene with --scene NAME\n";
+        return 2;
+    }
+    scenes.AddSceneLoadedHandler(
+        [](Scene& scene)
+        { Trace::Emit("scene", Json{{"index", scene.buildIndex()}, {"name", scene.name()}}); });
+    SceneLoadResult loaded = scenes.LoadSceneNow(index);
+    if (!loaded.ok)
+    {
+        Log::SetStderrEnabled(true);
+        std::cerr << "wistmoor: " << loaded.error << "\n";
+        return 2;
+    }
+
+    const float frame = 1.0f / static_cast<float>(options.fps);
+    const long long frames = static_cast<long long>(options.seconds * static_cast<float>(options.fps) + 0.5f);
+    for (long long i = 0; i < frames; ++i)
+    {
+        engine.Frame(frame);
+        if (engine.application().quitRequested())
+        {
+            break;
+        }
+        if (options.untilScene >= 0 && engine.activeScene() != nullptr &&
+            engine.activeScene()->buildIndex() == options.untilScene)
+        {
+            break;
+        }
+    }
+    return 0;
+}
+
+} // namespace Wistmoor::App

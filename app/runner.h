@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+namespace Wistmoor::App
+{
+
+/// The command line of `wistmoor`.
+struct RunOptions
+{
+    bool headless = false;
+    bool demo = false;
+    /// A build index or a scene name; empty starts the first scene of the build list.
+    std::string scene;
+    std::string inputScript;
+    /// Game seconds to run headless.
+    float seconds = 10;
+    /// Stop once this build index has loaded (-1: never).
+    int untilScene = -1;
+    /// Where the JSON-lines trace goes: a file, "-" for stdout, empty for none.
+    std::string tracePath;
+    /// The preference file; empty uses the default place.
+    std::string preferencesPath;
+    /// Frames per second of the scripted clock.
+    int fps = 50;
+};
+
+/// Reads the command line; false with `error` naming the bad argument.
+bool ParseArguments(int argc, char** argv, RunOptions& options, std::string& error);
+
+/// The usage text.
+const char* Usage();
+
+/// Runs the game without a window; returns the process status (0 ok, 1 bad input, 2 a scene failed to load).
+int RunHeadless(const RunOptions& options);
+
+} // namespace Wistmoor::App

@@ -1,0 +1,342 @@
+#include "platform/services/jobs.h"
+
+#include "platform/core/log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Wistmoor::Platform
+{
+
+namespace JobDetail
+{
+
+/// What one job threw. Shared between the job and the jobs that depend on it, so that whichever handle is completed
+/// first reports it, and only once.
+struct Failure
+{
+    explicit Failure(std::string text)
+        : message(std::move(text))
+    {
+    }
+
+    ~Failure()
+    {
+        // A job nobody completes must not fail silently: the last handle to go reports it.
+        if (!reported.exchange(true))
+        {
+            Log::Exception(message + " (reported when its handle was dropped; call Complete() on job handles)");
+        }
+    }
+
+    std::string message;
+    std::atomic<bool> reported{false};
+};
+
+struct JobState
+{
+    std::function<void(int part)> work;
+    int parts = 1;
+    // The rest is guarded by the pool's mutex.
+    int remaining = 0;
+    std::vector<std::shared_ptr<JobState>> dependents;
+    std::vector<std::shared_ptr<Failure>> failures;
+    // Set under the mutex with release; once it reads true, `failures` no longer changes.
+    std::atomic<bool> done{false};
+};
+
+} // namespace JobDetail
+
+using JobDetail::Failure;
+using JobDetail::JobState;
+
+namespace
+{
+
+thread_local bool isWorkerThread = false;
+
+struct QueueEntry
+{
+    std::shared_ptr<JobState> job;
+    int part = 0;
+};
+
+// What a finished job leaves behind, destroyed only after the pool's mutex is released: the closure's captures and
+// the job's last reference may run destructors that schedule jobs or log.
+struct Graveyard
+{
+    std::vector<std::function<void(int)>> work;
+    std::vector<std::shared_ptr<JobState>> jobs;
+};
+
+} // namespace
+
+struct JobSystem::Impl
+{
+    std::mutex mutex;
+    // Workers wait for work, waiters for a finished job; one variable for both, notified in full, because a worker
+    // blocked in Complete() needs to wake for either.
+    std::condition_variable changed;
+    std::deque<QueueEntry> queue;
+    std::vector<std::thread> workers;
+    bool stopping = false;
+
+    // Called with the mutex held.
+    void MakeRunnable(const std::shared_ptr<JobState>& job, Graveyard& graveyard)
+    {
+        // A worklist instead of recursion: a long chain of empty jobs must not grow the stack.
+        std::vector<std::shared_ptr<JobState>> ready{job};
+        while (!ready.empty())
+        {
+            std::shared_ptr<JobState> next = std::move(ready.back());
+            ready.pop_back();
+            if (next->parts > 0)
+            {
+                for (int part = 0; part < next->parts; ++part)
+                {
+                    queue.push_back(QueueEntry{next, part});
+                }
+                continue;
+            }
+            // Nothing to run (an empty parallel range): it finishes as soon as it may start.
+            Finish(*next, graveyard, ready);
+            graveyard.jobs.push_back(std::move(next));
+        }
+        changed.notify_all();
+    }
+
+    void Finish(JobState& job, Graveyard& graveyard, std::vector<std::shared_ptr<JobState>>& ready)
+    {
+        graveyard.work.push_back(std::move(job.work));
+        job.work = nullptr;
+        for (auto& dependent : job.dependents)
+        {
+            dependent->failures.insert(dependent->failures.end(), job.failures.begin(), job.failures.end());
+            ready.push_back(std::move(dependent));
+        }
+        job.dependents.clear();
+        job.done.store(true, std::memory_order_release);
+    }
+
+    // Runs one part of a job without the mutex, then books the result under it.
+    void Run(QueueEntry entry)
+    {
+        std::string failure;
+        try
+        {
+            entry.job->work(entry.part);
+        }
+        catch (const std::exception& e)
+        {
+            failure = std::string("A job threw an exception: ") + e.what();
+        }
+        catch (...)
+        {
+            failure = "A job threw an exception that is not a std::exception";
+        }
+        Graveyard graveyard;
+        std::lock_guard lock(mutex);
+        if (!failure.empty())
+        {
+            entry.job->failures.push_back(std::make_shared<Failure>(std::move(failure)));
+        }
+        if (--entry.job->remaining == 0)
+        {
+            std::vector<std::shared_ptr<JobState>> ready;
+            Finish(*entry.job, graveyard, ready);
+            for (auto& dependent : ready)
+            {
+                MakeRunnable(dependent, graveyard);
+            }
+            changed.notify_all();
+        }
+    }
+
+    void WorkerLoop()
+    {
+        isWorkerThread = true;
+        std::unique_lock lock(mutex);
+        while (true)
+        {
+            changed.wait(lock, [this] { return stopping || !queue.empty(); });
+            // Drain the queue before stopping, so that jobs scheduled just before exit still run.
+            if (queue.empty())
+            {
+                return;
+            }
+            QueueEntry entry = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            Run(std::move(entry));
+            lock.lock();
+        }
+    }
+
+    JobHandle Schedule(std::function<void(int)> work, int parts, const JobHandle& dependsOn)
+    {
+        auto job = std::make_shared<JobState>();
+        job->work = std::move(work);
+        job->parts = parts;
+        job->remaining = parts;
+        Graveyard graveyard;
+        {
+            std::lock_guard lock(mutex);
+            const std::shared_ptr<JobState>& dependency = dependsOn._state;
+            if (dependency != nullptr && !dependency->done.load(std::memory_order_acquire))
+            {
+                dependency->dependents.push_back(job);
+            }
+            else
+            {
+                if (dependency != nullptr)
+                {
+                    job->failures = dependency->failures;
+                }
+                MakeRunnable(job, graveyard);
+            }
+        }
+        return JobHandle(job);
+    }
+
+    void Wait(const std::shared_ptr<JobState>& job)
+    {
+        if (!job->done.load(std::memory_order_acquire))
+        {
+            std::unique_lock lock(mutex);
+            while (!job->done.load(std::memory_order_acquire))
+            {
+                // A worker that waits would otherwise hold its thread idle, and a job that completes another job
+                // on a pool of one would never finish. The calling game thread does not help: jobs always run on
+                // workers, so a job never runs in the middle of the frame code that waits for it.
+                if (isWorkerThread && !queue.empty())
+                {
+                    QueueEntry entry = std::move(queue.front());
+                    queue.pop_front();
+                    lock.unlock();
+                    Run(std::move(entry));
+                    lock.lock();
+                    continue;
+                }
+                changed.wait(lock);
+            }
+        }
+        for (const auto& failure : job->failures)
+        {
+            if (!failure->reported.exchange(true))
+            {
+                Log::Exception(failure->message);
+            }
+        }
+    }
+};
+
+void JobHandle::Complete() const
+{
+    if (_state != nullptr)
+    {
+        JobSystem::Instance()._impl->Wait(_state);
+    }
+}
+
+bool JobHandle::IsCompleted() const
+{
+    return _state == nullptr || _state->done.load(std::memory_order_acquire);
+}
+
+JobSystem::JobSystem()
+    : _impl(std::make_unique<Impl>())
+{
+    // Touch the log before the pool exists: statics are destroyed in reverse order, so the log then outlives the
+    // workers that may still write to it while they drain the queue at exit. Hook id 0 is never handed out.
+    Log::RemoveHook(0);
+    unsigned hardware = std::thread::hardware_concurrency();
+    int count = std::max(1, static_cast<int>(hardware) - 1);
+    _impl->workers.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        _impl->workers.emplace_back([impl = _impl.get()] { impl->WorkerLoop(); });
+    }
+}
+
+JobSystem::~JobSystem()
+{
+    {
+        std::lock_guard lock(_impl->mutex);
+        _impl->stopping = true;
+    }
+    _impl->changed.notify_all();
+    for (std::thread& worker : _impl->workers)
+    {
+        worker.join();
+    }
+}
+
+JobSystem& JobSystem::Instance()
+{
+    static JobSystem instance;
+    return instance;
+}
+
+JobHandle JobSystem::Schedule(std::function<void()> work, JobHandle dependsOn)
+{
+    if (!work)
+    {
+        Log::Error("JobSystem::Schedule was given no work; pass a function or a job struct");
+        return _impl->Schedule(nullptr, 0, dependsOn);
+    }
+    return _impl->Schedule([work = std::move(work)](int) { work(); }, 1, dependsOn);
+}
+
+JobHandle JobSystem::ScheduleParallel(int length, int batchSize, std::function<void(int index)> body,
+                                      JobHandle dependsOn)
+{
+    if (!body)
+    {
+        Log::Error("JobSystem::ScheduleParallel was given no body; pass a function of the index");
+        return _impl->Schedule(nullptr, 0, dependsOn);
+    }
+    if (length < 0)
+    {
+        Log::Error("JobSystem::ScheduleParallel was given the negative length " + std::to_string(length) +
+                   "; nothing runs");
+        length = 0;
+    }
+    if (batchSize < 1)
+    {
+        Log::Warning("JobSystem::ScheduleParallel was given the batch size " + std::to_string(batchSize) +
+                     "; using 1");
+        batchSize = 1;
+    }
+    // 64-bit so that a length near INT_MAX does not overflow the rounding up.
+    std::int64_t parts = (static_cast<std::int64_t>(length) + batchSize - 1) / batchSize;
+    auto work = [body = std::move(body), length, batchSize](int part)
+    {
+        std::int64_t begin = static_cast<std::int64_t>(part) * batchSize;
+        std::int64_t end = std::min<std::int64_t>(length, begin + batchSize);
+        for (std::int64_t index = begin; index < end; ++index)
+        {
+            body(static_cast<int>(index));
+        }
+    };
+    return _impl->Schedule(std::move(work), static_cast<int>(parts), dependsOn);
+}
+
+bool JobSystem::IsWorkerThread()
+{
+    return isWorkerThread;
+}
+
+int JobSystem::WorkerCount() const
+{
+    return static_cast<int>(_impl->workers.size());
+}
+
+} // namespace Wistmoor::Platform
