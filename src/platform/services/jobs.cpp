@@ -82,11 +82,15 @@ struct Graveyard
 struct JobSystem::Impl
 {
     std::mutex mutex;
-    // Workers wait for work, waiters for a finished job; one variable for both, notified in full, because a worker
-    // blocked in Complete() needs to wake for either.
-    std::condition_variable changed;
+    // Idle workers wait for work; Complete() waits for a finished job. Two variables, so that handing one small job
+    // to the pool wakes one worker instead of all of them.
+    std::condition_variable workAvailable;
+    std::condition_variable jobFinished;
     std::deque<QueueEntry> queue;
     std::vector<std::thread> workers;
+    // Threads inside Wait(), and the workers among them: those also take queued work, so new work must wake them.
+    int waiters = 0;
+    int helpers = 0;
     bool stopping = false;
 
     // Called with the mutex held.
@@ -94,6 +98,8 @@ struct JobSystem::Impl
     {
         // A worklist instead of recursion: a long chain of empty jobs must not grow the stack.
         std::vector<std::shared_ptr<JobState>> ready{job};
+        std::size_t queued = 0;
+        bool finished = false;
         while (!ready.empty())
         {
             std::shared_ptr<JobState> next = std::move(ready.back());
@@ -104,13 +110,26 @@ struct JobSystem::Impl
                 {
                     queue.push_back(QueueEntry{next, part});
                 }
+                queued += static_cast<std::size_t>(next->parts);
                 continue;
             }
             // Nothing to run (an empty parallel range): it finishes as soon as it may start.
             Finish(*next, graveyard, ready);
             graveyard.jobs.push_back(std::move(next));
+            finished = true;
         }
-        changed.notify_all();
+        if (queued == 1)
+        {
+            workAvailable.notify_one();
+        }
+        else if (queued > 1)
+        {
+            workAvailable.notify_all();
+        }
+        if ((finished && waiters > 0) || (queued > 0 && helpers > 0))
+        {
+            jobFinished.notify_all();
+        }
     }
 
     void Finish(JobState& job, Graveyard& graveyard, std::vector<std::shared_ptr<JobState>>& ready)
@@ -156,7 +175,10 @@ struct JobSystem::Impl
             {
                 MakeRunnable(dependent, graveyard);
             }
-            changed.notify_all();
+            if (waiters > 0)
+            {
+                jobFinished.notify_all();
+            }
         }
     }
 
@@ -166,7 +188,7 @@ struct JobSystem::Impl
         std::unique_lock lock(mutex);
         while (true)
         {
-            changed.wait(lock, [this] { return stopping || !queue.empty(); });
+            workAvailable.wait(lock, [this] { return stopping || !queue.empty(); });
             // Drain the queue before stopping, so that jobs scheduled just before exit still run.
             if (queue.empty())
             {
@@ -211,6 +233,8 @@ struct JobSystem::Impl
         if (!job->done.load(std::memory_order_acquire))
         {
             std::unique_lock lock(mutex);
+            ++waiters;
+            helpers += isWorkerThread ? 1 : 0;
             while (!job->done.load(std::memory_order_acquire))
             {
                 // A worker that waits would otherwise hold its thread idle, and a job that completes another job
@@ -225,8 +249,10 @@ struct JobSystem::Impl
                     lock.lock();
                     continue;
                 }
-                changed.wait(lock);
+                jobFinished.wait(lock);
             }
+            --waiters;
+            helpers -= isWorkerThread ? 1 : 0;
         }
         for (const auto& failure : job->failures)
         {
@@ -272,7 +298,7 @@ JobSystem::~JobSystem()
         std::lock_guard lock(_impl->mutex);
         _impl->stopping = true;
     }
-    _impl->changed.notify_all();
+    _impl->workAvailable.notify_all();
     for (std::thread& worker : _impl->workers)
     {
         worker.join();

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/engine/engine_system.h"
+#include "platform/math/math.h"
+
+#include <string>
+#include <vector>
+
+namespace Wistmoor::Platform
+{
+
+enum class TouchPhase
+{
+    Began,
+    Moved,
+    Stationary,
+    Ended,
+    Canceled,
+};
+
+/// One finger on the screen this frame; positions in pixels, y up from the bottom of the screen.
+struct Touch
+{
+    int fingerId = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vector2 position;
+    /// Pixels moved since the previous frame.
+    Vector2 deltaPosition;
+};
+
+/// Touches, the primary pointer and the keyboard, as the game sees them in this frame.
+///
+/// Events are queued by sources (SDL, input scripts, tests) and applied at the start of the next frame: a finger that
+/// went down shows Began for one frame, then Stationary or Moved, then Ended (or Canceled) for one frame.
+class Input : public EngineSystem
+{
+public:
+    explicit Input(Engine& engine);
+    ~Input() override;
+
+    /// Touches this frame, in the order their fingers went down.
+    int touchCount() const { return static_cast<int>(_touches.size()); }
+
+    Touch GetTouch(int index) const { return _touches.at(static_cast<std::size_t>(index)); }
+
+    const std::vector<Touch>& touches() const { return _touches; }
+
+    /// True in the frame in which the primary pointer (the first finger or the left mouse button) went down.
+    bool primaryPressedThisFrame() const { return _primaryPressed; }
+
+    /// Screen size in pixels.
+    int screenWidth() const { return _screenWidth; }
+
+    int screenHeight() const { return _screenHeight; }
+
+    void SetScreenSize(int width, int height);
+
+    /// True while the named key ("w", "space", "left shift", "up") is held.
+    bool GetKey(const std::string& name) const;
+
+    /// True in the frame the named key went down.
+    bool GetKeyDown(const std::string& name) const;
+
+    //--- Sources queue events here; they take effect at the start of the next frame.
+
+    /// A finger went down, moved or lifted; phase Began, Moved, Ended or Canceled.
+    void QueueTouch(int fingerId, TouchPhase phase, Vector2 position);
+
+    void QueueKey(const std::string& name, bool down);
+
+    void BeginFrame(float realSeconds) override;
+
+private:
+    struct Queued
+    {
+        int fingerId;
+        TouchPhase phase;
+        Vector2 position;
+    };
+
+    Engine& _engine;
+    std::vector<Touch> _touches;
+    std::vector<Queued> _queue;
+    std::vector<std::pair<std::string, bool>> _keyQueue;
+    std::vector<std::string> _keysHeld;
+    std::vector<std::string> _keysDown;
+    bool _primaryPressed = false;
+    int _screenWidth = 1280;
+    int _screenHeight = 720;
+};
+
+} // namespace Wistmoor::Platform
