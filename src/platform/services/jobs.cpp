@@ -45,7 +45,10 @@ struct JobState
 {
     std::function<void(int part)> work;
     int parts = 1;
-    // The rest is guarded by the pool's mutex.
+    // Parts are claimed one at a time by the job's runners, so a parallel job costs one queue entry per worker rather
+    // than one per batch, and a slow batch does not hold back the others.
+    std::atomic<int> nextPart{0};
+    // The rest is guarded by the pool's mutex. `remaining` counts runners still going.
     int remaining = 0;
     std::vector<std::shared_ptr<JobState>> dependents;
     std::vector<std::shared_ptr<Failure>> failures;
@@ -63,10 +66,10 @@ namespace
 
 thread_local bool isWorkerThread = false;
 
+// One runner of a job: it runs parts until none are left.
 struct QueueEntry
 {
     std::shared_ptr<JobState> job;
-    int part = 0;
 };
 
 // What a finished job leaves behind, destroyed only after the pool's mutex is released: the closure's captures and
@@ -106,11 +109,13 @@ struct JobSystem::Impl
             ready.pop_back();
             if (next->parts > 0)
             {
-                for (int part = 0; part < next->parts; ++part)
+                int runners = std::min(next->parts, static_cast<int>(workers.size()));
+                next->remaining = runners;
+                for (int i = 0; i < runners; ++i)
                 {
-                    queue.push_back(QueueEntry{next, part});
+                    queue.push_back(QueueEntry{next});
                 }
-                queued += static_cast<std::size_t>(next->parts);
+                queued += static_cast<std::size_t>(runners);
                 continue;
             }
             // Nothing to run (an empty parallel range): it finishes as soon as it may start.
@@ -145,32 +150,36 @@ struct JobSystem::Impl
         job.done.store(true, std::memory_order_release);
     }
 
-    // Runs one part of a job without the mutex, then books the result under it.
+    // Runs parts of a job without the mutex until none are left, then books the result under it.
     void Run(QueueEntry entry)
     {
-        std::string failure;
-        try
+        JobState& job = *entry.job;
+        std::vector<std::string> failures;
+        for (int part = job.nextPart.fetch_add(1); part < job.parts; part = job.nextPart.fetch_add(1))
         {
-            entry.job->work(entry.part);
-        }
-        catch (const std::exception& e)
-        {
-            failure = std::string("A job threw an exception: ") + e.what();
-        }
-        catch (...)
-        {
-            failure = "A job threw an exception that is not a std::exception";
+            try
+            {
+                job.work(part);
+            }
+            catch (const std::exception& e)
+            {
+                failures.push_back(std::string("A job threw an exception: ") + e.what());
+            }
+            catch (...)
+            {
+                failures.push_back("A job threw an exception that is not a std::exception");
+            }
         }
         Graveyard graveyard;
         std::lock_guard lock(mutex);
-        if (!failure.empty())
+        for (std::string& failure : failures)
         {
-            entry.job->failures.push_back(std::make_shared<Failure>(std::move(failure)));
+            job.failures.push_back(std::make_shared<Failure>(std::move(failure)));
         }
-        if (--entry.job->remaining == 0)
+        if (--job.remaining == 0)
         {
             std::vector<std::shared_ptr<JobState>> ready;
-            Finish(*entry.job, graveyard, ready);
+            Finish(job, graveyard, ready);
             for (auto& dependent : ready)
             {
                 MakeRunnable(dependent, graveyard);
@@ -207,7 +216,6 @@ struct JobSystem::Impl
         auto job = std::make_shared<JobState>();
         job->work = std::move(work);
         job->parts = parts;
-        job->remaining = parts;
         Graveyard graveyard;
         {
             std::lock_guard lock(mutex);
