@@ -243,7 +243,8 @@ bool SceneLoader::MergePrefab(const Json& instance, Json& merged, const std::str
     }
     for (const auto& [key, value] : instance.items())
     {
-        if (key == "prefab" || key == "overrides")
+        // The instance's id belongs to the scene; the prefab keeps its own root id for links inside it.
+        if (key == "prefab" || key == "overrides" || key == "id")
         {
             continue;
         }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/engine/engine_system.h"
+#include "platform/math/math.h"
+#include "platform/core/object.h"
+
+#include <string>
+#include <vector>
+
+namespace Wistmoor::Platform
+{
+
+class Engine;
+class Selectable;
+
+/// Routes this frame's touches to the interface: each finger that goes down over an element presses the topmost one
+/// under it, drags it while held, and completes the press when it lifts. The touches stay in `Input` for the game.
+class UISystem : public EngineSystem
+{
+public:
+    static constexpr int order = 50;
+
+    explicit UISystem(Engine& engine);
+    ~UISystem() override;
+
+    /// The element a press at a screen point (pixels, y up) would reach: the topmost one under it that is hit, or null
+    /// when nothing is there or the topmost thing there is not a button, slider or input field.
+    Selectable* ElementAt(Vector2 position) const;
+
+    /// True when a press at the point would land on an interface element (interactable or not, or a blocking image).
+    bool IsPointerOverElement(Vector2 position) const;
+
+    /// Presses and releases the element on the active object of that name, as a finger on its centre would; false
+    /// (with a warning) when there is no such object or it has no button, slider or input field, and false when the
+    /// element does not take presses now.
+    bool PressByName(const std::string& objectName);
+
+    void BeginFrame(float realSeconds) override;
+
+    void OnSceneUnloading(Scene&) override { _held.clear(); }
+
+private:
+    struct Held
+    {
+        int fingerId;
+        Ref<Selectable> target;
+    };
+
+    struct Hit
+    {
+        Object* top = nullptr;
+        Selectable* selectable = nullptr;
+    };
+
+    Hit HitAt(Vector2 position) const;
+
+    Engine& _engine;
+    std::vector<Held> _held;
+};
+
+} // namespace Wistmoor::Platform
