@@ -3,11 +3,15 @@
 #include "platform/engine/engine_system.h"
 #include "platform/math/math.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Wistmoor::Platform
 {
+
+class InputScriptPlayer;
+struct InputScript;
 
 enum class TouchPhase
 {
@@ -31,7 +35,8 @@ struct Touch
 /// Touches, the primary pointer and the keyboard, as the game sees them in this frame.
 ///
 /// Events are queued by sources (SDL, input scripts, tests) and applied at the start of the next frame: a finger that
-/// went down shows Began for one frame, then Stationary or Moved, then Ended (or Canceled) for one frame.
+/// went down shows Began for one frame, then Stationary or Moved, then Ended (or Canceled) for one frame. A finger
+/// that goes down and up before a frame reads it shows Began in that frame and Ended in the next.
 class Input : public EngineSystem
 {
 public:
@@ -41,7 +46,8 @@ public:
     /// Touches this frame, in the order their fingers went down.
     int touchCount() const { return static_cast<int>(_touches.size()); }
 
-    Touch GetTouch(int index) const { return _touches.at(static_cast<std::size_t>(index)); }
+    /// The touch at `index` [Limit: 0..touchCount()-1]; any other index gives a default touch.
+    Touch GetTouch(int index) const;
 
     const std::vector<Touch>& touches() const { return _touches; }
 
@@ -53,6 +59,7 @@ public:
 
     int screenHeight() const { return _screenHeight; }
 
+    /// Sets the screen size in pixels; values below 1 are taken as 1.
     void SetScreenSize(int width, int height);
 
     /// True while the named key ("w", "space", "left shift", "up") is held.
@@ -61,12 +68,24 @@ public:
     /// True in the frame the named key went down.
     bool GetKeyDown(const std::string& name) const;
 
+    /// Names of interface elements clicked by name this frame (input scripts' `press`); the interface clicks them.
+    const std::vector<std::string>& pressesThisFrame() const { return _presses; }
+
     //--- Sources queue events here; they take effect at the start of the next frame.
 
-    /// A finger went down, moved or lifted; phase Began, Moved, Ended or Canceled.
+    /// A finger went down, moved or lifted; phase Began, Moved, Ended or Canceled (Stationary is ignored).
     void QueueTouch(int fingerId, TouchPhase phase, Vector2 position);
 
     void QueueKey(const std::string& name, bool down);
+
+    /// A click on the interface element of that object name.
+    void QueuePress(const std::string& objectName);
+
+    /// Replays an input script from now on, on the engine's clock; replaces a script already playing.
+    void PlayScript(InputScript script);
+
+    /// The script being replayed, or null.
+    const InputScriptPlayer* scriptPlayer() const { return _script.get(); }
 
     void BeginFrame(float realSeconds) override;
 
@@ -78,12 +97,17 @@ private:
         Vector2 position;
     };
 
+    void ApplyTouches();
+
     Engine& _engine;
     std::vector<Touch> _touches;
     std::vector<Queued> _queue;
     std::vector<std::pair<std::string, bool>> _keyQueue;
     std::vector<std::string> _keysHeld;
     std::vector<std::string> _keysDown;
+    std::vector<std::string> _pressQueue;
+    std::vector<std::string> _presses;
+    std::unique_ptr<InputScriptPlayer> _script;
     bool _primaryPressed = false;
     int _screenWidth = 1280;
     int _screenHeight = 720;

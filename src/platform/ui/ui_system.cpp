@@ -188,7 +188,22 @@ void UISystem::BeginFrame(float)
                 break;
             case TouchPhase::Ended:
             case TouchPhase::Canceled:
-                if (held != _held.end())
+                if (held == _held.end() && t.phase == TouchPhase::Ended &&
+                    std::find(_lastFingers.begin(), _lastFingers.end(), t.fingerId) == _lastFingers.end())
+                {
+                    // Down and up within one frame reach us as an end only: a whole press.
+                    Selectable* target = ElementAt(t.position);
+                    if (target != nullptr && target->IsInteractable())
+                    {
+                        Ref<Selectable> keep(target);
+                        Scene::Call(*target, "OnPointerDown", [&] { target->OnPointerDown(t.position); });
+                        if (Selectable* s = keep.get())
+                        {
+                            Scene::Call(*s, "OnPointerUp", [&] { s->OnPointerUp(t.position, true); });
+                        }
+                    }
+                }
+                else if (held != _held.end())
                 {
                     Ref<Selectable> target = held->target;
                     _held.erase(held);
@@ -211,6 +226,14 @@ void UISystem::BeginFrame(float)
                              std::none_of(touches.begin(), touches.end(),
                                           [&](const Touch& t) { return t.fingerId == h.fingerId; });
                   });
+    _lastFingers.clear();
+    for (const Touch& t : touches)
+    {
+        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
+        {
+            _lastFingers.push_back(t.fingerId);
+        }
+    }
 }
 
 } // namespace Wistmoor::Platform

@@ -56,6 +56,8 @@ private:
 
     Engine& _engine;
     std::vector<Held> _held;
+    /// Fingers present in the previous frame, to tell a touch that went down and up within one frame.
+    std::vector<int> _lastFingers;
 };
 
 } // namespace Wistmoor::Platform
