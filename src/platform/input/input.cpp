@@ -1,6 +1,7 @@
 #include "platform/input/input.h"
 
 #include "platform/engine/engine.h"
+#include "platform/input/input_script.h"
 
 #include <algorithm>
 
@@ -13,6 +14,15 @@ Input::Input(Engine& engine)
 }
 
 Input::~Input() = default;
+
+Touch Input::GetTouch(int index) const
+{
+    if (index < 0 || index >= touchCount())
+    {
+        return Touch{};
+    }
+    return _touches[static_cast<std::size_t>(index)];
+}
 
 void Input::SetScreenSize(int width, int height)
 {
@@ -32,6 +42,10 @@ bool Input::GetKeyDown(const std::string& name) const
 
 void Input::QueueTouch(int fingerId, TouchPhase phase, Vector2 position)
 {
+    if (phase == TouchPhase::Stationary)
+    {
+        return;
+    }
     _queue.push_back(Queued{fingerId, phase, position});
 }
 
@@ -40,7 +54,17 @@ void Input::QueueKey(const std::string& name, bool down)
     _keyQueue.emplace_back(name, down);
 }
 
-void Input::BeginFrame(float)
+void Input::QueuePress(const std::string& objectName)
+{
+    _pressQueue.push_back(objectName);
+}
+
+void Input::PlayScript(InputScript script)
+{
+    _script = std::make_unique<InputScriptPlayer>(std::move(script));
+}
+
+void Input::ApplyTouches()
 {
     // Fingers that ended last frame are gone; the rest hold still unless an event moves them.
     std::erase_if(_touches,
@@ -51,26 +75,52 @@ void Input::BeginFrame(float)
         t.deltaPosition = Vector2::zero();
     }
     _primaryPressed = false;
+
+    // A finger shows one phase change per frame. An event that would hide the previous one (an end right after the
+    // began, a new began right after an end) waits for the next frame, and so do that finger's later events.
+    std::vector<Queued> later;
+    std::vector<int> deferredFingers;
+    auto defer = [&](const Queued& q)
+    {
+        later.push_back(q);
+        if (std::find(deferredFingers.begin(), deferredFingers.end(), q.fingerId) == deferredFingers.end())
+        {
+            deferredFingers.push_back(q.fingerId);
+        }
+    };
     for (const Queued& q : _queue)
     {
-        auto it = std::find_if(_touches.begin(), _touches.end(), [&](const Touch& t) { return t.fingerId == q.fingerId; });
-        if (q.phase == TouchPhase::Began)
+        if (std::find(deferredFingers.begin(), deferredFingers.end(), q.fingerId) != deferredFingers.end())
         {
-            if (it != _touches.end())
-            {
-                continue;
-            }
-            _primaryPressed = _primaryPressed || _touches.empty();
-            _touches.push_back(Touch{q.fingerId, TouchPhase::Began, q.position, Vector2::zero()});
+            later.push_back(q);
             continue;
         }
-        if (it == _touches.end())
+        auto it = std::find_if(_touches.begin(), _touches.end(), [&](const Touch& t) { return t.fingerId == q.fingerId; });
+        bool endedNow = it != _touches.end() && (it->phase == TouchPhase::Ended || it->phase == TouchPhase::Canceled);
+        if (q.phase == TouchPhase::Began)
         {
+            if (endedNow)
+            {
+                defer(q);
+            }
+            else if (it == _touches.end())
+            {
+                _primaryPressed = _primaryPressed || _touches.empty();
+                _touches.push_back(Touch{q.fingerId, TouchPhase::Began, q.position, Vector2::zero()});
+            }
+            continue;
+        }
+        if (it == _touches.end() || endedNow)
+        {
+            continue;
+        }
+        if ((q.phase == TouchPhase::Ended || q.phase == TouchPhase::Canceled) && it->phase == TouchPhase::Began)
+        {
+            defer(q);
             continue;
         }
         it->deltaPosition = it->deltaPosition + (q.position - it->position);
         it->position = q.position;
-        // A finger that went down this frame still reads Began; ending wins over moving.
         if (q.phase == TouchPhase::Ended || q.phase == TouchPhase::Canceled)
         {
             it->phase = q.phase;
@@ -80,7 +130,16 @@ void Input::BeginFrame(float)
             it->phase = TouchPhase::Moved;
         }
     }
-    _queue.clear();
+    _queue = std::move(later);
+}
+
+void Input::BeginFrame(float)
+{
+    if (_script)
+    {
+        _script->Advance(*this, _engine.time().unscaledTimeAsDouble());
+    }
+    ApplyTouches();
     _keysDown.clear();
     for (const auto& [name, down] : _keyQueue)
     {
@@ -96,6 +155,8 @@ void Input::BeginFrame(float)
         }
     }
     _keyQueue.clear();
+    _presses = std::move(_pressQueue);
+    _pressQueue.clear();
 }
 
 [[maybe_unused]] static const bool inputRegistered =

@@ -1,0 +1,420 @@
+#include "platform/input/input_script.h"
+
+#include "platform/input/input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace Wistmoor::Platform
+{
+
+namespace
+{
+
+// Times are compared with this slack so that a command at 1 s lands in the frame whose clock reads 1 s, whatever
+// the rounding of the frame lengths that added up to it.
+constexpr double timeSlack = 1e-6;
+
+std::vector<std::string> Tokens(std::string_view line)
+{
+    std::vector<std::string> tokens;
+    std::size_t i = 0;
+    while (i < line.size())
+    {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+        {
+            ++i;
+        }
+        if (i >= line.size() || line[i] == '#')
+        {
+            break;
+        }
+        std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+        {
+            ++i;
+        }
+        tokens.emplace_back(line.substr(start, i - start));
+    }
+    return tokens;
+}
+
+bool ReadNumber(const std::string& text, double& out)
+{
+    if (text.empty())
+    {
+        return false;
+    }
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end != nullptr && *end == '\0' && std::isfinite(out);
+}
+
+class LineReader
+{
+public:
+    LineReader(const std::string& source, int line, std::vector<std::string> tokens)
+        : _prefix(source + ":" + std::to_string(line) + ": ")
+        , _tokens(std::move(tokens))
+    {
+    }
+
+    const std::string& command() const { return _tokens[0]; }
+
+    std::size_t values() const { return _tokens.size() - 1; }
+
+    bool Count(std::size_t wanted, const char* shape)
+    {
+        if (values() != wanted)
+        {
+            return Fail("'" + command() + "' takes " + shape + ", found " + std::to_string(values()) +
+                        (values() == 1 ? " value" : " values"));
+        }
+        return true;
+    }
+
+    bool Number(std::size_t index, const char* what, double& out)
+    {
+        if (!ReadNumber(_tokens[index], out))
+        {
+            return Fail(std::string("expected ") + what + ", found '" + _tokens[index] + "'");
+        }
+        return true;
+    }
+
+    bool Time(std::size_t index, const char* what, double& out)
+    {
+        if (!Number(index, what, out))
+        {
+            return false;
+        }
+        if (out < 0)
+        {
+            return Fail(std::string(what) + " must be 0 or more, not " + _tokens[index]);
+        }
+        return true;
+    }
+
+    // The rest of the line from `index`, for object and key names that contain spaces.
+    std::string Rest(std::size_t index) const
+    {
+        std::string rest;
+        for (std::size_t i = index; i < _tokens.size(); ++i)
+        {
+            rest += (rest.empty() ? "" : " ") + _tokens[i];
+        }
+        return rest;
+    }
+
+    const std::string& Token(std::size_t index) const { return _tokens[index]; }
+
+    bool Fail(const std::string& what)
+    {
+        if (_error.empty())
+        {
+            _error = _prefix + what;
+        }
+        return false;
+    }
+
+    const std::string& error() const { return _error; }
+
+private:
+    std::string _prefix;
+    std::vector<std::string> _tokens;
+    std::string _error;
+};
+
+bool ParseLine(LineReader& r, InputScriptCommand& c)
+{
+    using Kind = InputScriptCommand::Kind;
+    const std::string& name = r.command();
+    double a = 0;
+    double b = 0;
+    if (name == "stick")
+    {
+        c.kind = Kind::Stick;
+        if (!r.Count(4, "T0 T1 ANGLE STRENGTH") || !r.Time(1, "a start time T0 in seconds", c.time) ||
+            !r.Time(2, "an end time T1 in seconds", c.endTime) || !r.Number(3, "an ANGLE in degrees", a) ||
+            !r.Number(4, "a STRENGTH from 0 to 1", b))
+        {
+            return false;
+        }
+        if (c.endTime <= c.time)
+        {
+            return r.Fail("'stick': the end time T1 (" + r.Token(2) + ") must be after the start time T0 (" +
+                          r.Token(1) + ")");
+        }
+        if (b < 0 || b > 1)
+        {
+            return r.Fail("'stick': STRENGTH must be from 0 to 1, not " + r.Token(4));
+        }
+        c.angle = static_cast<float>(a);
+        c.strength = static_cast<float>(b);
+        return true;
+    }
+    if (name == "tap")
+    {
+        c.kind = Kind::Tap;
+        return r.Count(1, "T") && r.Time(1, "a time T in seconds", c.time);
+    }
+    if (name == "swipe")
+    {
+        c.kind = Kind::Swipe;
+        if (!r.Count(3, "T DX DY") || !r.Time(1, "a time T in seconds", c.time) ||
+            !r.Number(2, "DX in pixels", a) || !r.Number(3, "DY in pixels", b))
+        {
+            return false;
+        }
+        c.delta = Vector2(static_cast<float>(a), static_cast<float>(b));
+        return true;
+    }
+    if (name == "touch")
+    {
+        c.kind = Kind::Touch;
+        double finger = 0;
+        if (!r.Count(5, "T down|move|up FINGER X Y") || !r.Time(1, "a time T in seconds", c.time))
+        {
+            return false;
+        }
+        const std::string& phase = r.Token(2);
+        if (phase == "down")
+        {
+            c.phase = 0;
+        }
+        else if (phase == "move")
+        {
+            c.phase = 1;
+        }
+        else if (phase == "up")
+        {
+            c.phase = 2;
+        }
+        else
+        {
+            return r.Fail("expected down, move or up, found '" + phase + "'");
+        }
+        if (!r.Number(3, "a FINGER id", finger) || finger < 0 || finger > 999 || std::floor(finger) != finger)
+        {
+            return r.Fail("expected a FINGER id from 0 to 999, found '" + r.Token(3) + "'");
+        }
+        if (!r.Number(4, "X in pixels", a) || !r.Number(5, "Y in pixels", b))
+        {
+            return false;
+        }
+        c.finger = static_cast<int>(finger);
+        c.position = Vector2(static_cast<float>(a), static_cast<float>(b));
+        return true;
+    }
+    if (name == "press" || name == "key")
+    {
+        c.kind = name == "press" ? Kind::Press : Kind::Key;
+        if (r.values() < 2)
+        {
+            return r.Fail("'" + name + "' takes T " + (name == "press" ? "OBJECT_NAME" : "NAME") + ", found " +
+                          std::to_string(r.values()) + (r.values() == 1 ? " value" : " values"));
+        }
+        if (!r.Time(1, "a time T in seconds", c.time))
+        {
+            return false;
+        }
+        c.name = r.Rest(2);
+        return true;
+    }
+    return r.Fail("unknown command '" + name + "'; expected stick, tap, swipe, touch, press or key");
+}
+
+} // namespace
+
+InputScriptParseResult ParseInputScript(std::string_view text, const std::string& source)
+{
+    InputScriptParseResult result;
+    result.script.source = source;
+    int lineNumber = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size())
+    {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+        {
+            end = text.size();
+        }
+        std::string_view line = text.substr(pos, end - pos);
+        ++lineNumber;
+        pos = end + 1;
+        if (line.find('\0') != std::string_view::npos)
+        {
+            result.error = source + ":" + std::to_string(lineNumber) + ": the line holds a NUL character";
+            return result;
+        }
+        std::vector<std::string> tokens = Tokens(line);
+        if (tokens.empty())
+        {
+            continue;
+        }
+        LineReader reader(source, lineNumber, std::move(tokens));
+        InputScriptCommand command;
+        command.line = lineNumber;
+        if (!ParseLine(reader, command))
+        {
+            result.error = reader.error();
+            return result;
+        }
+        result.script.commands.push_back(std::move(command));
+    }
+    // Lines may come in any order; equal times keep the order of the file.
+    std::stable_sort(result.script.commands.begin(), result.script.commands.end(),
+                     [](const InputScriptCommand& a, const InputScriptCommand& b) { return a.time < b.time; });
+    return result;
+}
+
+InputScriptParseResult LoadInputScript(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        InputScriptParseResult failed;
+        failed.error = path + ": cannot read the input script";
+        return failed;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return ParseInputScript(text.str(), path);
+}
+
+InputScriptPlayer::InputScriptPlayer(InputScript script)
+    : _script(std::move(script))
+{
+}
+
+bool InputScriptPlayer::finished() const
+{
+    return _next >= _script.commands.size() && _running.empty();
+}
+
+int InputScriptPlayer::FreeFinger() const
+{
+    for (int id = 0;; ++id)
+    {
+        bool used = std::find(_rawFingers.begin(), _rawFingers.end(), id) != _rawFingers.end();
+        for (const Running& r : _running)
+        {
+            used = used || r.finger == id;
+        }
+        if (!used)
+        {
+            return id;
+        }
+    }
+}
+
+void InputScriptPlayer::Advance(Input& input, double now)
+{
+    using Kind = InputScriptCommand::Kind;
+    ++_frame;
+    const Vector2 screen(static_cast<float>(input.screenWidth()), static_cast<float>(input.screenHeight()));
+    const Vector2 base(_script.stickBase.x * screen.x, _script.stickBase.y * screen.y);
+    const Vector2 right(_script.rightTouch.x * screen.x, _script.rightTouch.y * screen.y);
+
+    // Gestures started in earlier frames take their next step first, so that a new gesture never moves in the frame
+    // it lands in.
+    std::vector<Running> still;
+    for (Running& r : _running)
+    {
+        const InputScriptCommand& c = _script.commands[r.command];
+        bool done = false;
+        switch (c.kind)
+        {
+            case Kind::Stick:
+                if (now + timeSlack >= c.endTime)
+                {
+                    input.QueueTouch(r.finger, TouchPhase::Ended, r.position);
+                    done = true;
+                }
+                else if (r.step == 1)
+                {
+                    float radians = c.angle * Mathf::Deg2Rad;
+                    float reach = c.strength * _script.stickRadius;
+                    r.position = base + Vector2(std::sin(radians), std::cos(radians)) * reach;
+                    input.QueueTouch(r.finger, TouchPhase::Moved, r.position);
+                    r.step = 2;
+                }
+                break;
+            case Kind::Tap:
+                input.QueueTouch(r.finger, TouchPhase::Ended, r.position);
+                done = true;
+                break;
+            case Kind::Swipe:
+                if (r.step == 1)
+                {
+                    r.position = right + c.delta * 0.5f;
+                    input.QueueTouch(r.finger, TouchPhase::Moved, r.position);
+                    r.step = 2;
+                }
+                else
+                {
+                    r.position = right + c.delta;
+                    input.QueueTouch(r.finger, TouchPhase::Ended, r.position);
+                    done = true;
+                }
+                break;
+            case Kind::Key:
+                input.QueueKey(c.name, false);
+                done = true;
+                break;
+            default:
+                done = true;
+                break;
+        }
+        if (!done)
+        {
+            still.push_back(r);
+        }
+    }
+    _running = std::move(still);
+
+    while (_next < _script.commands.size() && _script.commands[_next].time <= now + timeSlack)
+    {
+        const InputScriptCommand& c = _script.commands[_next];
+        Running r{_next, -1, 1, _frame, Vector2::zero()};
+        ++_next;
+        switch (c.kind)
+        {
+            case Kind::Stick:
+            case Kind::Tap:
+            case Kind::Swipe:
+                r.finger = FreeFinger();
+                r.position = c.kind == Kind::Stick ? base : right;
+                input.QueueTouch(r.finger, TouchPhase::Began, r.position);
+                _running.push_back(r);
+                break;
+            case Kind::Touch:
+            {
+                TouchPhase phase = c.phase == 0 ? TouchPhase::Began : c.phase == 1 ? TouchPhase::Moved : TouchPhase::Ended;
+                input.QueueTouch(c.finger, phase, c.position);
+                auto held = std::find(_rawFingers.begin(), _rawFingers.end(), c.finger);
+                if (c.phase == 0 && held == _rawFingers.end())
+                {
+                    _rawFingers.push_back(c.finger);
+                }
+                else if (c.phase == 2 && held != _rawFingers.end())
+                {
+                    _rawFingers.erase(held);
+                }
+                break;
+            }
+            case Kind::Press:
+                input.QueuePress(c.name);
+                break;
+            case Kind::Key:
+                input.QueueKey(c.name, true);
+                _running.push_back(r);
+                break;
+        }
+    }
+}
+
+} // namespace Wistmoor::Platform
