@@ -16,7 +16,7 @@ struct RunResult
 };
 
 // Runs the game binary with a shell command line; stdout and stderr are captured together.
-RunResult Run(const std::string& arguments, const std::string& environment = "")
+RunResult RunGame(const std::string& arguments, const std::string& environment = "")
 {
     std::string command = environment + " " + WISTMOOR_BINARY + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
@@ -43,7 +43,7 @@ std::string TestResources()
 
 TEST(HeadlessRunner, RunsTheSandboxAndTracesTheSceneAndItsChannel)
 {
-    RunResult r = Run("--headless --scene sandbox --seconds 2 --trace - --prefs :memory:");
+    RunResult r = RunGame("--headless --scene sandbox --seconds 2 --trace - --prefs :memory:");
     ASSERT_EQ(r.status, 0) << r.output;
     std::istringstream lines(r.output);
     std::string first;
@@ -52,9 +52,9 @@ TEST(HeadlessRunner, RunsTheSandboxAndTracesTheSceneAndItsChannel)
     EXPECT_NE(r.output.find(R"({"t":0.52,"ev":"raise","channel":"SandboxBell"})"), std::string::npos) << r.output;
 }
 
-TEST(HeadlessRunner, AScenThatFailsToLoadExitsWithStatusTwoNamingTheFileObjectAndField)
+TEST(HeadlessRunner, ASceneThatFailsToLoadExitsWithStatusTwoNamingTheFileObjectAndField)
 {
-    RunResult r = Run("--headless --scene broken --seconds 1 --prefs :memory:", TestResources());
+    RunResult r = RunGame("--headless --scene broken --seconds 1 --prefs :memory:", TestResources());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.output.find("resources/scenes/broken.json: object 'lamp', component VoidListener: field 'gameEvent': "
                             "expected a link"),
@@ -64,7 +64,7 @@ TEST(HeadlessRunner, AScenThatFailsToLoadExitsWithStatusTwoNamingTheFileObjectAn
 
 TEST(HeadlessRunner, StartsTheFirstSceneOfTheBuildListByIndex)
 {
-    RunResult r = Run("--headless --seconds 0.1 --trace - --prefs :memory:", TestResources());
+    RunResult r = RunGame("--headless --seconds 0.1 --trace - --prefs :memory:", TestResources());
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find(R"("ev":"scene","index":0,"name":"first")"), std::string::npos) << r.output;
 }
@@ -85,7 +85,7 @@ TEST(HeadlessRunner, BadArgumentsAreNamed)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.args);
-        RunResult r = Run(c.args, TestResources());
+        RunResult r = RunGame(c.args, TestResources());
         EXPECT_NE(r.status, 0);
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     }
