@@ -144,6 +144,7 @@ TEST(JobSystem, ParallelForVisitsEveryIndexExactlyOnce)
         int batchSize;
         const char* name;
     };
+
     const Case cases[] = {
         {10007, 64, "many batches, the last one short"},
         {5, 64, "fewer items than one batch"},

@@ -195,6 +195,7 @@ TEST(JsonRecord, MalformedTextIsAnErrorWithItsPlaceAndLeavesTheRecordAlone)
         const char* expected;
         const char* name;
     };
+
     const Case cases[] = {
         {"", "enemySave[2]:1:1: malformed JSON", "empty text"},
         {R"({"name":"a","position":{"x":1)", "enemySave[2]:1:", "truncated"},

@@ -121,6 +121,7 @@ TEST_F(NativeArrayTest, AnIndexOutsideTheArrayLogsAndTouchesNothing)
         const char* expected;
         const char* name;
     };
+
     const Case cases[] = {
         {array, -1, "NativeArray<int> index -1 is out of range (length 4)", "negative index"},
         {array, 4, "NativeArray<int> index 4 is out of range (length 4)", "one past the end"},

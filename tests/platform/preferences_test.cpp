@@ -205,6 +205,7 @@ TEST_F(PreferencesTest, AKeyReadAsAnotherTypeGivesTheDefault)
     prefs.SetInt("int", 5);
     prefs.SetFloat("float", 2.5f);
     prefs.SetString("string", "12");
+
     struct Case
     {
         const char* key;
@@ -212,6 +213,7 @@ TEST_F(PreferencesTest, AKeyReadAsAnotherTypeGivesTheDefault)
         float asFloat;
         std::string asString;
     };
+
     const Case cases[] = {
         {"int", 5, -1.0f, "default"},
         {"float", -1, 2.5f, "default"},
@@ -231,14 +233,14 @@ TEST_F(PreferencesTest, KeysThatLookLikeSqlArePlainKeys)
 {
     Preferences prefs("");
     const std::vector<std::string> keys = {
-        "'; DROP TABLE preferences; --",
-        "\" OR 1=1 --",
-        "%",
-        "_",
-        "",
-        "a",
-        std::string("a\0b", 3),
-        "\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87",
+        "'; DROP TABLE preferences; --",    // would end a spliced string literal
+        "\" OR 1=1 --",                     // would end a spliced identifier
+        "%",                                // a LIKE wildcard
+        "_",                                // another LIKE wildcard
+        "",                                 // the empty key is a key
+        "a",                                // a prefix of the next one
+        std::string("a\0b", 3),             // would be cut at the NUL by a C string
+        "\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87", // not ASCII
     };
     for (std::size_t i = 0; i < keys.size(); ++i)
     {
@@ -434,11 +436,13 @@ TEST_F(PreferencesTest, AFileThatCannotBeUsedFallsBackToMemoryWithOneError)
     }
     std::ofstream(_folder / "garbage.db", std::ios::binary) << garbage;
     fs::create_directories(_folder / "folder.db");
+
     struct Case
     {
         std::string path;
         const char* name;
     };
+
     const Case cases[] = {
         {(_folder / "garbage.db").string(), "a file that is not a database"},
         {(_folder / "folder.db").string(), "a folder"},
@@ -465,12 +469,14 @@ TEST_F(PreferencesTest, DefaultPathFollowsXdgDataHomeThenHome)
     ScopedEnvironment home("HOME");
     std::string xdg = (_folder / "xdg").string();
     std::string homeFolder = (_folder / "home").string();
+
     struct Case
     {
         const char* dataHome;
         std::string expected;
         const char* name;
     };
+
     const Case cases[] = {
         {xdg.c_str(), xdg + "/wistmoor/preferences.db", "XDG_DATA_HOME set"},
         {nullptr, homeFolder + "/.local/share/wistmoor/preferences.db", "only HOME set"},

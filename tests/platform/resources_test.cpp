@@ -103,6 +103,7 @@ TEST_F(ResourcesTest, ANameWithoutExtensionFindsTheFirstKnownExtension)
         std::string expected;
         const char* label;
     };
+
     const Case cases[] = {
         {"MotionMatching/AnimData", "frame,x\n0,1\n", "csv in a subfolder"},
         {"plain", "plain text", "txt"},

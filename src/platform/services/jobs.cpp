@@ -345,8 +345,7 @@ JobHandle JobSystem::ScheduleParallel(int length, int batchSize, std::function<v
     }
     if (batchSize < 1)
     {
-        Log::Warning("JobSystem::ScheduleParallel was given the batch size " + std::to_string(batchSize) +
-                     "; using 1");
+        Log::Warning("JobSystem::ScheduleParallel was given the batch size " + std::to_string(batchSize) + "; using 1");
         batchSize = 1;
     }
     // 64-bit so that a length near INT_MAX does not overflow the rounding up.

@@ -137,8 +137,10 @@ bool ReadInteger(ReadContext& ctx, const Json& json, std::int64_t min, std::uint
                  std::uint64_t& asUnsigned)
 {
     auto outOfRange = [&](const std::string& found)
-    { return ctx.Fail("the integer " + found + " is out of range (" + std::to_string(min) + " to " +
-                      std::to_string(max) + ")"); };
+    {
+        return ctx.Fail("the integer " + found + " is out of range (" + std::to_string(min) + " to " +
+                        std::to_string(max) + ")");
+    };
     // nlohmann keeps non-negative integers as unsigned and negative ones as signed.
     if (json.is_number_unsigned())
     {

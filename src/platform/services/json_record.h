@@ -115,7 +115,10 @@ struct ProbeVisitor
 };
 
 template <class T>
-concept HasVisitFields = requires(T& record, ProbeVisitor& v) { record.VisitFields(v); };
+concept HasVisitFields = requires(T& record, ProbeVisitor& v)
+{
+    record.VisitFields(v);
+};
 
 template <class T>
 concept IsRecord = HasVisitFields<T> || JsonRecordFields<T>::defined;

@@ -105,8 +105,7 @@ struct Preferences::Connection
         statement.Reset();
         if (result != SQLITE_DONE && result != SQLITE_ROW)
         {
-            Log::Error("Preferences: could not " + std::string(what) + " in " + Describe() + ": " +
-                       sqlite3_errmsg(db));
+            Log::Error("Preferences: could not " + std::string(what) + " in " + Describe() + ": " + sqlite3_errmsg(db));
             return false;
         }
         return true;
