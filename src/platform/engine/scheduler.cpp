@@ -122,35 +122,24 @@ void SequenceScheduler::Resume(SequenceEntry& entry)
 
 void SequenceScheduler::Stop(Component& owner, const std::string& name)
 {
-    for (std::size_t i = 0; i < _entries.size(); ++i)
-    {
-        SequenceEntry& e = *_entries[i];
-        if (e.owner != &owner || e.finished || e.name != name)
-        {
-            continue;
-        }
-        // A sequence that stops itself is ended by the scheduler once it suspends.
-        if (e.running)
-        {
-            e.stopRequested = true;
-        }
-        else
-        {
-            Finish(e);
-        }
-    }
-    Compact();
+    StopMatching(owner, &name);
 }
 
 void SequenceScheduler::StopAll(Component& owner)
 {
+    StopMatching(owner, nullptr);
+}
+
+void SequenceScheduler::StopMatching(const Component& owner, const std::string* name)
+{
     for (std::size_t i = 0; i < _entries.size(); ++i)
     {
         SequenceEntry& e = *_entries[i];
-        if (e.owner != &owner || e.finished)
+        if (e.owner != &owner || e.finished || (name != nullptr && e.name != *name))
         {
             continue;
         }
+        // A sequence that stops itself is ended by the scheduler once it suspends.
         if (e.running)
         {
             e.stopRequested = true;

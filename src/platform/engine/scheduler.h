@@ -58,6 +58,8 @@ public:
 
 private:
     void Resume(SequenceEntry& entry);
+    /// Ends the owner's sequences of that name, or all of them when `name` is null.
+    void StopMatching(const Component& owner, const std::string* name);
     void Tick(bool physics);
     void Compact();
     void Finish(SequenceEntry& entry);
