@@ -47,6 +47,16 @@ public:
     /// Sets the level, clamped to 0..5.
     void SetQualityLevel(int level);
 
+    /// Sets the level; `applyExpensiveChanges` is remembered for the renderer (anti-aliasing and shadow maps are
+    /// rebuilt only when it is true).
+    void SetQualityLevel(int level, bool applyExpensiveChanges)
+    {
+        SetQualityLevel(level);
+        _lastChangeWasExpensive = applyExpensiveChanges;
+    }
+
+    bool lastChangeWasExpensive() const { return _lastChangeWasExpensive; }
+
     /// "Very Low", "Low", "Medium", "High", "Very High", "Ultra".
     static const char* LevelName(int level);
 
@@ -55,6 +65,7 @@ public:
 
 private:
     int _level = 3;
+    bool _lastChangeWasExpensive = true;
 };
 
 } // namespace Wistmoor::Platform

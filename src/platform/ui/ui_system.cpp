@@ -143,6 +143,12 @@ void UISystem::BeginFrame(float)
     {
         return;
     }
+    // Presses by name (input scripts) come first, as they were queued before this frame's touches.
+    const std::vector<std::string> named = input->pressesThisFrame();
+    for (const std::string& name : named)
+    {
+        PressByName(name);
+    }
     // Copy: a click may load a scene or change the touches' owners; the list itself stays as Input made it.
     const std::vector<Touch> touches = input->touches();
     for (const Touch& t : touches)
@@ -188,30 +194,15 @@ void UISystem::BeginFrame(float)
                 break;
             case TouchPhase::Ended:
             case TouchPhase::Canceled:
-                if (held == _held.end() && t.phase == TouchPhase::Ended &&
-                    std::find(_lastFingers.begin(), _lastFingers.end(), t.fingerId) == _lastFingers.end())
-                {
-                    // Down and up within one frame reach us as an end only: a whole press.
-                    Selectable* target = ElementAt(t.position);
-                    if (target != nullptr && target->IsInteractable())
-                    {
-                        Ref<Selectable> keep(target);
-                        Scene::Call(*target, "OnPointerDown", [&] { target->OnPointerDown(t.position); });
-                        if (Selectable* s = keep.get())
-                        {
-                            Scene::Call(*s, "OnPointerUp", [&] { s->OnPointerUp(t.position, true); });
-                        }
-                    }
-                }
-                else if (held != _held.end())
+                if (held != _held.end())
                 {
                     Ref<Selectable> target = held->target;
                     _held.erase(held);
                     if (Selectable* s = target.get())
                     {
                         // A press completes only when the finger lifts over the element it went down on.
-                        const bool over = t.phase == TouchPhase::Ended && s->IsInteractable() &&
-                                          ElementAt(t.position) == s;
+                        const bool over =
+                            t.phase == TouchPhase::Ended && s->IsInteractable() && ElementAt(t.position) == s;
                         Scene::Call(*s, "OnPointerUp", [&] { s->OnPointerUp(t.position, over); });
                     }
                 }
@@ -222,18 +213,9 @@ void UISystem::BeginFrame(float)
     std::erase_if(_held,
                   [&](const Held& h)
                   {
-                      return !h.target ||
-                             std::none_of(touches.begin(), touches.end(),
-                                          [&](const Touch& t) { return t.fingerId == h.fingerId; });
+                      return !h.target || std::none_of(touches.begin(), touches.end(),
+                                                       [&](const Touch& t) { return t.fingerId == h.fingerId; });
                   });
-    _lastFingers.clear();
-    for (const Touch& t : touches)
-    {
-        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
-        {
-            _lastFingers.push_back(t.fingerId);
-        }
-    }
 }
 
 } // namespace Wistmoor::Platform

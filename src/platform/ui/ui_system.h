@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/core/object.h"
 #include "platform/engine/engine_system.h"
 #include "platform/math/math.h"
-#include "platform/core/object.h"
 
 #include <string>
 #include <vector>
@@ -15,6 +15,7 @@ class Selectable;
 
 /// Routes this frame's touches to the interface: each finger that goes down over an element presses the topmost one
 /// under it, drags it while held, and completes the press when it lifts. The touches stay in `Input` for the game.
+/// Presses by object name that `Input` collected this frame (input scripts) are clicked first.
 class UISystem : public EngineSystem
 {
 public:
@@ -56,8 +57,6 @@ private:
 
     Engine& _engine;
     std::vector<Held> _held;
-    /// Fingers present in the previous frame, to tell a touch that went down and up within one frame.
-    std::vector<int> _lastFingers;
 };
 
 } // namespace Wistmoor::Platform

@@ -65,26 +65,26 @@ protected:
     Testing::TestWorld w;
     const char* sceneText = R"({ "objects": [
         { "id": "probe", "name": "Probe", "components": [ { "type": "UiProbe" } ] },
-        { "id": "canvas", "name": "Canvas", "components": [ { "type": "Canvas" } ] },
-        { "id": "low", "name": "Low", "parent": "canvas", "components": [
-            { "type": "RectTransform", "sizeDelta": [200, 100] },
-            { "type": "Button", "onClick": [ { "target": "obj:probe/UiProbe", "call": "Clicked" } ] } ] },
-        { "id": "high", "name": "High", "parent": "canvas", "components": [
-            { "type": "RectTransform", "sizeDelta": [200, 100], "anchoredPosition": [150, 0] },
-            { "type": "Button", "interactable": false,
-              "onClick": [ { "target": "obj:probe/UiProbe", "call": "Clicked" } ] } ] },
-        { "id": "slider", "name": "Volume", "parent": "canvas", "components": [
-            { "type": "RectTransform", "sizeDelta": [200, 20], "anchoredPosition": [0, -200] },
-            { "type": "Slider", "minValue": 0, "maxValue": 10, "value": 5,
-              "onValueChanged": [ { "target": "obj:probe/UiProbe", "call": "ValueChanged" } ] } ] },
+        { "id": "canvas", "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+            { "id": "low", "name": "Low", "components": [
+                { "type": "RectTransform", "sizeDelta": [200, 100] },
+                { "type": "Button", "onClick": [ { "target": "obj:probe/UiProbe", "call": "Clicked" } ] } ] },
+            { "id": "high", "name": "High", "components": [
+                { "type": "RectTransform", "sizeDelta": [200, 100], "anchoredPosition": [150, 0] },
+                { "type": "Button", "interactable": false,
+                  "onClick": [ { "target": "obj:probe/UiProbe", "call": "Clicked" } ] } ] },
+            { "id": "slider", "name": "Volume", "components": [
+                { "type": "RectTransform", "sizeDelta": [200, 20], "anchoredPosition": [0, -200] },
+                { "type": "Slider", "minValue": 0, "maxValue": 10, "value": 5,
+                  "onValueChanged": [ { "target": "obj:probe/UiProbe", "call": "ValueChanged" } ] } ] } ] },
         { "id": "overlay", "name": "Overlay", "components": [
-            { "type": "Canvas", "sortingOrder": 5 }, { "type": "CanvasGroup", "alpha": 0.5 } ] },
-        { "id": "skip", "name": "Skip", "parent": "overlay", "components": [
-            { "type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
-              "sizeDelta": [100, 50] },
-            { "type": "Button", "onClick": [ { "target": "obj:probe/UiProbe", "call": "Clicked" } ] } ] },
-        { "id": "label", "name": "Label", "parent": "skip", "components": [
-            { "type": "Text", "text": "Skip", "color": [1, 1, 1, 0.8] } ] } ] })";
+            { "type": "Canvas", "sortingOrder": 5 }, { "type": "CanvasGroup", "alpha": 0.5 } ], "children": [
+            { "id": "skip", "name": "Skip", "components": [
+                { "type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+                  "sizeDelta": [100, 50] },
+                { "type": "Button", "onClick": [ { "target": "obj:probe/UiProbe", "call": "Clicked" } ] } ],
+              "children": [ { "id": "label", "name": "Label", "components": [
+                { "type": "Text", "text": "Skip", "color": [1, 1, 1, 0.8] } ] } ] } ] } ] })";
 };
 
 TEST_F(Interface, PressOnAnInteractableButtonRunsItsClickListOnce)
@@ -129,10 +129,10 @@ TEST_F(Interface, PressCompletesOnlyWhenLiftedOverTheSameElement)
     w.StepFrames(1);
     EXPECT_EQ(probe().clicks, 0);
 
-    // Down and up within one frame is still a whole press.
+    // Down and up queued together still make a whole press.
     input().QueueTouch(4, TouchPhase::Began, {540, 360});
     input().QueueTouch(4, TouchPhase::Ended, {540, 360});
-    w.StepFrames(1);
+    w.StepFrames(2);
     EXPECT_EQ(probe().clicks, 1);
 }
 
@@ -169,6 +169,7 @@ TEST_F(Interface, SliderPressSetsTheValueUnderThePointerAndFiresOnce)
 TEST_F(Interface, SliderValuesStayInRange)
 {
     auto& slider = Get<Slider>("Volume");
+
     struct Case
     {
         float set;
@@ -176,6 +177,7 @@ TEST_F(Interface, SliderValuesStayInRange)
         float expected;
         const char* name;
     };
+
     const Case cases[] = {
         {-3, false, 0, "below the range"},
         {12, false, 10, "above the range"},
@@ -194,12 +196,14 @@ TEST_F(Interface, SliderValuesStayInRange)
 TEST_F(Interface, CanvasGroupAlphaIsClampedOnEveryWriteAndInheritedByChildren)
 {
     auto& group = Get<CanvasGroup>("Overlay");
+
     struct Case
     {
         float set;
         float expected;
         const char* name;
     };
+
     const Case cases[] = {
         {0.25f, 0.25f, "inside"},
         {-0.05f, 0, "below zero"},
@@ -259,6 +263,11 @@ TEST_F(Interface, PressByNameClicksLikeAFingerAndNamesWhatIsMissing)
     EXPECT_FALSE(ui->PressByName("Probe"));
     EXPECT_EQ(w.CountLog(LogType::Warning, "Cannot press 'Nowhere': no active object has that name"), 1);
     EXPECT_EQ(w.CountLog(LogType::Warning, "Cannot press 'Probe': it has no Button, Slider or InputField"), 1);
+
+    // An input script's press reaches the interface in the next frame.
+    input().QueuePress("Low");
+    w.StepFrames(1);
+    EXPECT_EQ(probe().clicks, 2);
 }
 
 TEST(RectTransformLayout, PlacesElementsByAnchorsPivotAndOffset)
@@ -281,6 +290,7 @@ TEST(RectTransformLayout, PlacesElementsByAnchorsPivotAndOffset)
         ScreenRect expected;
         const char* name;
     };
+
     const Case cases[] = {
         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {450, 200, 100, 100}, "centred"},
         {{0, 0}, {0, 0}, {10, 20}, {60, 70, 100, 100}, "bottom left corner, offset"},
@@ -313,13 +323,20 @@ TEST(InputFieldNumber, ReadsWholeNumbersOnly)
 {
     Testing::TestWorld w;
     auto& field = w.CreateWith<InputField>("Field");
+
     struct Case
     {
         const char* text;
         std::optional<int> expected;
     };
-    const Case cases[] = {{"3", 3},          {" -12 ", -12},     {"+7", 7},         {"", std::nullopt},
-                          {"2.5", std::nullopt}, {"4a", std::nullopt}, {"+-1", std::nullopt},
+
+    const Case cases[] = {{"3", 3},
+                          {" -12 ", -12},
+                          {"+7", 7},
+                          {"", std::nullopt},
+                          {"2.5", std::nullopt},
+                          {"4a", std::nullopt},
+                          {"+-1", std::nullopt},
                           {"99999999999", std::nullopt}};
     for (const Case& c : cases)
     {
