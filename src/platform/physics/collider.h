@@ -29,7 +29,15 @@ enum class ColliderKind
 /// A shape of an object for contacts, triggers and ray casts.
 ///
 /// Without a `Rigidbody` on its object or a parent the collider is static and follows its transform when that moves.
-/// Fields may be changed at any time; the world picks the change up at the next physics step or query.
+/// Fields may be changed at any time and take effect at the next physics step (a collider enabled or disabled counts
+/// for ray casts at once).
+///
+/// Contact calls (OnTriggerEnter/Stay/Exit, OnCollisionEnter) reach the enabled components of the collider's object,
+/// and of its body's object when the collider sits on a child, whenever at least one of the two colliders has a
+/// rigid body. A trigger overlap gives enter on its first step, stay on every later step and exit on the first step
+/// without it; a collider disabled, deactivated or destroyed inside a trigger sends its exit at once to the
+/// components still enabled (its own object's, being inactive, hear nothing). Each step delivers collision enters,
+/// then trigger exits, then trigger enters and stays, each in the creation order of the colliders.
 ///
 /// Navigation: static solid colliders take part in the scene's navigation mesh. Those with `walkable` set give the
 /// floor agents walk on (their upward faces within the agents' slope limit); all others only block it.
@@ -72,6 +80,9 @@ private:
     friend class PhysicsWorld;
     ColliderEntry* _entry = nullptr;
 };
+
+/// Adds a collider of a kind by its number (1 box, 2 capsule, 3 mesh, 4 sphere, 5 wheel); null for other numbers.
+Collider* AddCollider(GameObject& object, int kind);
 
 /// A box of `size` around `center`.
 class BoxCollider : public Collider
