@@ -5,6 +5,8 @@
 #include "platform/core/trace.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/input/input_script.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/preferences.h"
@@ -182,11 +184,16 @@ bool ParseArguments(int argc, char** argv, RunOptions& options, std::string& err
 
 int RunHeadless(const RunOptions& options)
 {
+    // The script is read before anything starts, so that a malformed line stops the run before its first frame.
+    InputScriptParseResult script;
     if (!options.inputScript.empty())
     {
-        std::cerr << "wistmoor: --input is not available yet: input scripts come with the touch input; run without "
-                     "it for now\n";
-        return 1;
+        script = LoadInputScript(options.inputScript);
+        if (!script.ok())
+        {
+            std::cerr << "wistmoor: " << script.error << "\n";
+            return 2;
+        }
     }
     std::unique_ptr<std::ofstream> file;
     std::ostream* traceOut = nullptr;
@@ -214,6 +221,13 @@ int RunHeadless(const RunOptions& options)
     engineOptions.preferencesPath =
         options.preferencesPath.empty() ? Preferences::DefaultPath() : options.preferencesPath;
     Engine engine(engineOptions);
+    if (!options.inputScript.empty())
+    {
+        if (Input* input = engine.GetSystem<Input>())
+        {
+            input->PlayScript(std::move(script.script));
+        }
+    }
     std::unique_ptr<TraceWriter> trace;
     if (traceOut != nullptr)
     {

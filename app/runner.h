@@ -31,7 +31,8 @@ bool ParseArguments(int argc, char** argv, RunOptions& options, std::string& err
 /// The usage text.
 const char* Usage();
 
-/// Runs the game without a window; returns the process status (0 ok, 1 bad input, 2 a scene failed to load).
+/// Runs the game without a window; returns the process status (0 ok, 1 bad input, 2 a scene failed to load or the
+/// input script has a malformed line).
 int RunHeadless(const RunOptions& options);
 
 } // namespace Wistmoor::App

@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/core/trace.h"
 #include "platform/engine/engine.h"
+#include "platform/input/input.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/preferences.h"
@@ -60,6 +61,9 @@ public:
     Platform::Preferences& preferences() { return _engine->preferences(); }
 
     Platform::AssetStore& assets() { return _engine->assets(); }
+
+    /// The touch and keyboard state; queue touches here (or use InputDriver) for the next frame.
+    Platform::Input& input() { return *_engine->GetSystem<Platform::Input>(); }
 
     /// Creates an active object in the active scene.
     Platform::GameObject& Create(const std::string& name, Platform::Transform* parent = nullptr)

@@ -95,7 +95,8 @@ void Input::ApplyTouches()
             later.push_back(q);
             continue;
         }
-        auto it = std::find_if(_touches.begin(), _touches.end(), [&](const Touch& t) { return t.fingerId == q.fingerId; });
+        auto it =
+            std::find_if(_touches.begin(), _touches.end(), [&](const Touch& t) { return t.fingerId == q.fingerId; });
         bool endedNow = it != _touches.end() && (it->phase == TouchPhase::Ended || it->phase == TouchPhase::Canceled);
         if (q.phase == TouchPhase::Began)
         {

@@ -164,8 +164,8 @@ bool ParseLine(LineReader& r, InputScriptCommand& c)
     if (name == "swipe")
     {
         c.kind = Kind::Swipe;
-        if (!r.Count(3, "T DX DY") || !r.Time(1, "a time T in seconds", c.time) ||
-            !r.Number(2, "DX in pixels", a) || !r.Number(3, "DY in pixels", b))
+        if (!r.Count(3, "T DX DY") || !r.Time(1, "a time T in seconds", c.time) || !r.Number(2, "DX in pixels", a) ||
+            !r.Number(3, "DY in pixels", b))
         {
             return false;
         }
@@ -299,7 +299,8 @@ int InputScriptPlayer::FreeFinger() const
 {
     for (int id = 0;; ++id)
     {
-        bool used = std::find(_rawFingers.begin(), _rawFingers.end(), id) != _rawFingers.end();
+        bool used = std::find(_rawFingers.begin(), _rawFingers.end(), id) != _rawFingers.end() ||
+                    std::find(_liftedNow.begin(), _liftedNow.end(), id) != _liftedNow.end();
         for (const Running& r : _running)
         {
             used = used || r.finger == id;
@@ -314,7 +315,7 @@ int InputScriptPlayer::FreeFinger() const
 void InputScriptPlayer::Advance(Input& input, double now)
 {
     using Kind = InputScriptCommand::Kind;
-    ++_frame;
+    _liftedNow.clear();
     const Vector2 screen(static_cast<float>(input.screenWidth()), static_cast<float>(input.screenHeight()));
     const Vector2 base(_script.stickBase.x * screen.x, _script.stickBase.y * screen.y);
     const Vector2 right(_script.rightTouch.x * screen.x, _script.rightTouch.y * screen.y);
@@ -373,13 +374,17 @@ void InputScriptPlayer::Advance(Input& input, double now)
         {
             still.push_back(r);
         }
+        else if (r.finger >= 0)
+        {
+            _liftedNow.push_back(r.finger);
+        }
     }
     _running = std::move(still);
 
     while (_next < _script.commands.size() && _script.commands[_next].time <= now + timeSlack)
     {
         const InputScriptCommand& c = _script.commands[_next];
-        Running r{_next, -1, 1, _frame, Vector2::zero()};
+        Running r{_next, -1, 1, Vector2::zero()};
         ++_next;
         switch (c.kind)
         {
@@ -393,7 +398,9 @@ void InputScriptPlayer::Advance(Input& input, double now)
                 break;
             case Kind::Touch:
             {
-                TouchPhase phase = c.phase == 0 ? TouchPhase::Began : c.phase == 1 ? TouchPhase::Moved : TouchPhase::Ended;
+                TouchPhase phase = c.phase == 0   ? TouchPhase::Began
+                                   : c.phase == 1 ? TouchPhase::Moved
+                                                  : TouchPhase::Ended;
                 input.QueueTouch(c.finger, phase, c.position);
                 auto held = std::find(_rawFingers.begin(), _rawFingers.end(), c.finger);
                 if (c.phase == 0 && held == _rawFingers.end())
@@ -403,6 +410,7 @@ void InputScriptPlayer::Advance(Input& input, double now)
                 else if (c.phase == 2 && held != _rawFingers.end())
                 {
                     _rawFingers.erase(held);
+                    _liftedNow.push_back(c.finger);
                 }
                 break;
             }

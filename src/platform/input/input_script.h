@@ -47,7 +47,8 @@ struct InputScriptCommand
 
 /// A parsed input script: text, one command a line, `#` starts a comment.
 ///
-///     stick T0 T1 ANGLE STRENGTH | tap T | swipe T DX DY | touch T down|move|up FINGER X Y | press T OBJECT | key T NAME
+///     stick T0 T1 ANGLE STRENGTH | tap T | swipe T DX DY | touch T down|move|up FINGER X Y | press T OBJECT | key T
+///     NAME
 struct InputScript
 {
     std::string source;
@@ -98,7 +99,6 @@ private:
         std::size_t command;
         int finger;
         int step;
-        long long startFrame;
         Vector2 position;
     };
 
@@ -108,8 +108,8 @@ private:
     std::size_t _next = 0;
     std::vector<Running> _running;
     std::vector<int> _rawFingers;
-    std::vector<std::string> _keysToRelease;
-    long long _frame = 0;
+    /// Fingers lifted in this frame: not handed out again until the next one, when their Ended is over.
+    std::vector<int> _liftedNow;
 };
 
 } // namespace Wistmoor::Platform

@@ -65,7 +65,7 @@ private:
     void ApplyParameters(NavMeshAgent& agent);
     void Release();
 
-    Engine& _engine;
+    [[maybe_unused]] Engine& _engine;
     NavMeshBuildSettings _settings;
     dtNavMesh* _mesh = nullptr;
     dtNavMeshQuery* _query = nullptr;

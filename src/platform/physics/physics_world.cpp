@@ -1420,7 +1420,7 @@ bool PhysicsWorld::SphereCast(Vector3 from, Vector3 to, float radius, int layerM
     private:
         int _mask;
         const Collider* _ignore;
-        const PhysicsWorld& _world;
+        [[maybe_unused]] const PhysicsWorld& _world;
     };
 
     if ((to - from).sqrMagnitude() < 1e-12f)

@@ -182,7 +182,7 @@ private:
     Collider* ColliderOfHit(const btCollisionObject* object, int childIndex) const;
     SurfaceValues SurfaceOf(const Collider& c) const;
 
-    Engine& _engine;
+    [[maybe_unused]] Engine& _engine;
     Vector3 _gravity{0, -9.81f, 0};
     std::array<std::uint32_t, 32> _layerMatrix{};
     std::set<std::pair<std::uint64_t, std::uint64_t>> _ignoredPairs;

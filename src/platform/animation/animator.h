@@ -1,0 +1,205 @@
+#pragma once
+
+#include "platform/animation/animation_clip.h"
+#include "platform/animation/animator_controller.h"
+#include "platform/animation/state_hook.h"
+#include "platform/engine/engine_system.h"
+#include "platform/math/math.h"
+#include "platform/scene/component.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Wistmoor::Platform
+{
+
+struct FloatPropertyInfo;
+class Reflector;
+
+/// One joint of the sampled skeleton pose.
+struct JointPose
+{
+    std::string name;
+    Quaternion localRotation;
+};
+
+/// The skeleton pose an animator sampled this frame: joint rotations and the root position, blended like transforms.
+struct AnimatorPose
+{
+    Vector3 rootPosition;
+    /// In the order the clips first named them.
+    std::vector<JointPose> joints;
+
+    /// The joint of that name, or null.
+    const JointPose* Find(const std::string& jointName) const;
+};
+
+/// Plays a controller's state machine on its object: parameters, layers, cross-fades, state hooks, clip curves and
+/// animation events. It advances in the frame's animation step, in game time, so a paused game holds it.
+class Animator : public Component
+{
+public:
+    Animator();
+    ~Animator() override;
+
+    /// The state machine; without one every call is skipped.
+    Ref<AnimatorController> controller;
+    /// Playback rate of every layer; 1 is normal speed.
+    float speed = 1;
+
+    static void Reflect(Reflector& r);
+
+    /// True while a controller is assigned.
+    bool HasController() const { return controller.get() != nullptr; }
+
+    /// Replaces the controller; the state machine starts again from its default states.
+    void SetController(AnimatorController* newController);
+
+    //--- Parameters. A missing parameter or one of another type is logged once per name and skipped.
+
+    void SetFloat(const std::string& name, float value);
+
+    void SetInteger(const std::string& name, int value);
+
+    void SetBool(const std::string& name, bool value);
+
+    /// Sets a trigger; it stays set until a transition that tests it fires, or ResetTrigger.
+    void SetTrigger(const std::string& name);
+
+    void ResetTrigger(const std::string& name);
+
+    float GetFloat(const std::string& name) const;
+
+    int GetInteger(const std::string& name) const;
+
+    /// A bool, or whether a trigger is set.
+    bool GetBool(const std::string& name) const;
+
+    //--- States. Requests take effect in the next animation step; -1 as layer means the first layer with the state.
+
+    /// Starts a state at once (no blend) from the beginning of its clip.
+    void Play(const std::string& state, int layer = -1);
+
+    /// Cross-fades to a state over `seconds`, starting it `offsetSeconds` into its clip.
+    void CrossFadeInFixedTime(const std::string& state, float seconds, int layer = -1, float offsetSeconds = 0);
+
+    int layerCount() const;
+
+    /// A layer's blend weight over the layers below, 0..1; 0 for a layer that does not exist.
+    float GetLayerWeight(int layer) const;
+
+    /// Sets a layer's weight, clamped to 0..1.
+    void SetLayerWeight(int layer, float weight);
+
+    /// The state that owns the layer (the destination while cross-fading); empty without a controller.
+    std::string GetCurrentStateName(int layer = 0) const;
+
+    /// Seconds the current state has played, its start offset included.
+    float GetCurrentStateTime(int layer = 0) const;
+
+    bool IsInTransition(int layer = 0) const;
+
+    const AnimatorPose& pose() const { return _pose; }
+
+    /// One animation step of `deltaSeconds` (scaled by `speed`); the animation system calls it every frame.
+    void Advance(float deltaSeconds);
+
+    void OnEnable() override;
+
+    void OnDisable() override;
+
+private:
+    // One animated value of this object: a transform's position, rotation or scale, a component's float, a joint.
+    struct Channel
+    {
+        CurveTarget kind = CurveTarget::Position;
+        Ref<Transform> transform;
+        Ref<Component> component;
+        const FloatPropertyInfo* property = nullptr;
+        int joint = -1;
+        /// The value before any clip touched it: what a blend starts from where a state does not animate it.
+        Vector4 rest;
+    };
+
+    struct ClipBinding
+    {
+        /// The channel each curve drives, or -1 when its target is missing.
+        std::vector<int> channelOfCurve;
+    };
+
+    struct LayerState
+    {
+        int state = -1;
+        /// Seconds played in the current state, start offset included; double so long plays keep event times exact.
+        double time = 0;
+        int source = -1;
+        double sourceTime = 0;
+        float fadeDuration = 0;
+        double fadeElapsed = 0;
+        bool fading = false;
+        /// Entered by a request in this step: sampled at its start, advanced from the next step on.
+        bool hold = false;
+        float weight = 1;
+        bool hasRequest = false;
+        int requestState = 0;
+        float requestSeconds = 0;
+        float requestOffset = 0;
+        std::vector<const AnimationClip*> clips;
+        std::vector<std::vector<std::unique_ptr<StateHook>>> hooks;
+    };
+
+    bool Bind();
+    void Unbind();
+    int ParameterIndex(const std::string& name, AnimatorParameterType wanted, const char* operation) const;
+    void Request(const std::string& state, int layer, float seconds, float offset, const char* operation);
+    void Enter(int layer, int state, float fadeSeconds, float offsetSeconds);
+    bool ConditionsHold(const AnimatorTransition& t) const;
+    void CheckTransitions(int layer);
+    void FireEvents(const AnimationClip& clip, double from, double to);
+    const ClipBinding* BindingOf(const AnimationClip* clip);
+    const AnimationClip* ClipOf(int layer, int state);
+    void SampleAndWrite();
+    void WarnOnce(const std::string& key, const std::string& message) const;
+
+    AnimatorController* _bound = nullptr;
+    /// Inside a step: a controller change waits for the step to end, so that no hook is destroyed while it runs.
+    int _busy = 0;
+    std::vector<float> _values;
+    std::vector<LayerState> _layers;
+    std::vector<Channel> _channels;
+    std::map<const AnimationClip*, ClipBinding> _bindings;
+    std::vector<Vector4> _scratch;
+    std::vector<Vector4> _layerScratch;
+    std::vector<char> _touched;
+    std::vector<char> _layerTouched;
+    AnimatorPose _pose;
+    mutable std::set<std::string> _warned;
+};
+
+/// Advances every enabled animator once a frame, in creation order.
+class AnimationSystem : public EngineSystem
+{
+public:
+    explicit AnimationSystem(Engine& engine);
+
+    /// The clip of that name: an AnimationClip asset, else resources/animation/NAME.json (read once); null with one
+    /// logged error naming the file and the place when it cannot be read.
+    AnimationClip* FindClip(const std::string& name);
+
+    void Animate(float deltaSeconds) override;
+
+    void Add(Animator& animator);
+
+    void Remove(Animator& animator);
+
+private:
+    Engine& _engine;
+    std::vector<Ref<Animator>> _animators;
+    bool _sorted = true;
+    std::set<std::string> _failedClips;
+};
+
+} // namespace Wistmoor::Platform

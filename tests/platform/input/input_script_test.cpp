@@ -1,0 +1,240 @@
+#include "platform/input/input_script.h"
+#include "support/input_driver.h"
+#include "support/test_world.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+namespace Wistmoor::Testing
+{
+
+using namespace Platform;
+
+namespace
+{
+
+// One frame's view of one finger, for journals of what a script produced.
+struct Seen
+{
+    long long frame;
+    float t;
+    int finger;
+    TouchPhase phase;
+    Vector2 position;
+};
+
+std::vector<Seen> Record(TestWorld& w, InputDriver& d, int frames)
+{
+    std::vector<Seen> seen;
+    for (int i = 0; i < frames; ++i)
+    {
+        w.StepFrames(1);
+        for (const Touch& t : d.input().touches())
+        {
+            seen.push_back(Seen{w.time().frameCount(), w.time().unscaledTime(), t.fingerId, t.phase, t.position});
+        }
+    }
+    return seen;
+}
+
+} // namespace
+
+TEST(InputScript, StickHoldsAFingerOnTheLeftMovedAtFullRadiusTowardScreenRightAndLiftsItAtItsEnd)
+{
+    TestWorld w;
+    InputDriver d(w);
+    w.engine().GetSystem<Input>()->PlayScript(ParseInputScript("stick 0 1 90 1\n", "s.txt").script);
+    std::vector<Seen> seen = Record(w, d, 60);
+    ASSERT_FALSE(seen.empty());
+    const Seen& first = seen.front();
+    EXPECT_EQ(first.phase, TouchPhase::Began);
+    EXPECT_LT(first.position.x, d.input().screenWidth() / 2 - 10);
+    const Seen& moved = seen[1];
+    EXPECT_EQ(moved.phase, TouchPhase::Moved);
+    EXPECT_NEAR(moved.position.x - first.position.x, 100, 1e-3);
+    EXPECT_NEAR(moved.position.y - first.position.y, 0, 1e-3);
+    for (std::size_t i = 2; i + 1 < seen.size(); ++i)
+    {
+        EXPECT_EQ(seen[i].phase, TouchPhase::Stationary);
+    }
+    EXPECT_EQ(seen.back().phase, TouchPhase::Ended);
+    EXPECT_NEAR(seen.back().t, 1.0f, 1e-4);
+    EXPECT_EQ(seen.back().position, moved.position);
+}
+
+TEST(InputScript, StickAngleAndStrengthPlaceTheKnobClockwiseFromScreenUp)
+{
+    struct Case
+    {
+        const char* line;
+        Vector2 offset;
+    };
+
+    const Case cases[] = {
+        {"stick 0 1 0 1", {0, 100}},
+        {"stick 0 1 180 0.5", {0, -50}},
+        {"stick 0 1 270 1", {-100, 0}},
+        {"stick 0 1 45 1", {70.7107f, 70.7107f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        TestWorld w;
+        InputDriver d(w);
+        d.Play(c.line);
+        std::vector<Seen> seen = Record(w, d, 2);
+        ASSERT_EQ(seen.size(), 2u);
+        Vector2 offset = seen[1].position - seen[0].position;
+        EXPECT_NEAR(offset.x, c.offset.x, 1e-3);
+        EXPECT_NEAR(offset.y, c.offset.y, 1e-3);
+    }
+}
+
+TEST(InputScript, TapBeginsAndEndsOnTheRightHalfWithoutTravelAndASwipeTravelsItsDistance)
+{
+    TestWorld w;
+    InputDriver d(w);
+    d.Play("tap 0.1\nswipe 0.5 300 -40\n");
+    std::vector<Seen> seen = Record(w, d, 40);
+    std::vector<Seen> tap;
+    std::vector<Seen> swipe;
+    for (const Seen& s : seen)
+    {
+        (s.t < 0.4f ? tap : swipe).push_back(s);
+    }
+    ASSERT_EQ(tap.size(), 2u);
+    EXPECT_EQ(tap[0].phase, TouchPhase::Began);
+    EXPECT_GT(tap[0].position.x, d.input().screenWidth() / 2);
+    EXPECT_NEAR(tap[0].t, 0.1f, 1e-4);
+    EXPECT_EQ(tap[1].phase, TouchPhase::Ended);
+    EXPECT_EQ(tap[1].position, tap[0].position);
+
+    ASSERT_EQ(swipe.size(), 3u);
+    EXPECT_EQ(swipe[0].phase, TouchPhase::Began);
+    EXPECT_GT(swipe[0].position.x, d.input().screenWidth() / 2);
+    EXPECT_EQ(swipe[1].phase, TouchPhase::Moved);
+    EXPECT_EQ(swipe[2].phase, TouchPhase::Ended);
+    EXPECT_EQ(swipe[2].position - swipe[0].position, Vector2(300, -40));
+}
+
+TEST(InputScript, OverlappingGesturesGetTheirOwnFingersAndRawTouchesKeepTheirs)
+{
+    TestWorld w;
+    InputDriver d(w);
+    d.Play("# joystick and a jump at once\n"
+           "stick 0 0.5 90 1\n"
+           "tap 0.1   # jump\n"
+           "touch 0.2 down 7 640 600\n"
+           "touch 0.3 move 7 650 600\n"
+           "touch 0.4 up 7 650 600\n");
+    std::vector<Seen> seen = Record(w, d, 30);
+    std::vector<int> tapFingers;
+    std::vector<TouchPhase> rawPhases;
+    for (const Seen& s : seen)
+    {
+        if (s.finger == 7)
+        {
+            if (rawPhases.empty() || rawPhases.back() != s.phase)
+            {
+                rawPhases.push_back(s.phase);
+            }
+        }
+        else if (s.t > 0.09f && s.t < 0.15f && s.position.x > 640)
+        {
+            tapFingers.push_back(s.finger);
+        }
+    }
+    EXPECT_EQ(seen.front().finger, 0);
+    ASSERT_FALSE(tapFingers.empty());
+    EXPECT_EQ(tapFingers.front(), 1);
+    std::vector<TouchPhase> expected = {TouchPhase::Began, TouchPhase::Stationary, TouchPhase::Moved,
+                                        TouchPhase::Stationary, TouchPhase::Ended};
+    EXPECT_EQ(rawPhases, expected);
+}
+
+TEST(InputScript, KeysAndPressesArriveInTheFrameOfTheirTime)
+{
+    TestWorld w;
+    Input& input = *w.engine().GetSystem<Input>();
+    InputDriver d(w);
+    d.Play("key 0.2 escape\npress 0.3 Continue Button\n");
+    bool keyDownSeen = false;
+    std::vector<std::string> pressed;
+    for (int i = 0; i < 20; ++i)
+    {
+        w.StepFrames(1);
+        if (input.GetKeyDown("escape"))
+        {
+            keyDownSeen = true;
+            EXPECT_NEAR(w.time().unscaledTime(), 0.2f, 1e-4);
+        }
+        for (const std::string& p : input.pressesThisFrame())
+        {
+            pressed.push_back(p);
+            EXPECT_NEAR(w.time().unscaledTime(), 0.3f, 1e-4);
+        }
+    }
+    EXPECT_TRUE(keyDownSeen);
+    EXPECT_FALSE(input.GetKey("escape"));
+    EXPECT_EQ(pressed, std::vector<std::string>{"Continue Button"});
+}
+
+TEST(InputScript, MalformedLinesAreReportedWithFileAndLine)
+{
+    struct Case
+    {
+        const char* text;
+        const char* error;
+    };
+
+    const Case cases[] = {
+        {"tap 1\njump 2\n", "s.txt:2: unknown command 'jump'"},
+        {"stick 0 1 90\n", "s.txt:1: 'stick' takes T0 T1 ANGLE STRENGTH, found 3 values"},
+        {"stick 1 0.5 90 1\n", "s.txt:1: 'stick': the end time T1 (0.5) must be after the start time T0 (1)"},
+        {"stick 0 1 90 1.5\n", "s.txt:1: 'stick': STRENGTH must be from 0 to 1"},
+        {"\n\n  tap soon\n", "s.txt:3: expected a time T in seconds, found 'soon'"},
+        {"tap -1\n", "s.txt:1: a time T in seconds must be 0 or more"},
+        {"swipe 1 20\n", "s.txt:1: 'swipe' takes T DX DY, found 2 values"},
+        {"touch 1 hover 0 1 1\n", "s.txt:1: expected down, move or up, found 'hover'"},
+        {"touch 1 down 1.5 1 1\n", "s.txt:1: expected a FINGER id from 0 to 999"},
+        {"press 2\n", "s.txt:1: 'press' takes T OBJECT_NAME, found 1 value"},
+        {"tap nan\n", "s.txt:1: expected a time T in seconds, found 'nan'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        InputScriptParseResult r = ParseInputScript(c.text, "s.txt");
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
+    }
+    InputScriptParseResult good = ParseInputScript("# only a comment\r\n\r\ntap 2\r\ntap 1\r\n", "s.txt");
+    ASSERT_TRUE(good.ok()) << good.error;
+    ASSERT_EQ(good.script.commands.size(), 2u);
+    EXPECT_EQ(good.script.commands[0].line, 4);
+}
+
+TEST(InputScript, TheHeadlessRunExitsWithStatusTwoOnAMalformedLineAndNamesIt)
+{
+    std::string path = ::testing::TempDir() + "bad_input_script.txt";
+    {
+        std::ofstream out(path);
+        out << "tap 1\nstick 0 1 90\n";
+    }
+    std::string command = std::string(WISTMOOR_BINARY) + " --headless --seconds 0.1 --input " + path + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+    {
+        output += buffer;
+    }
+    int status = pclose(pipe);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(output.find(path + ":2: 'stick' takes"), std::string::npos) << output;
+}
+
+} // namespace Wistmoor::Testing
