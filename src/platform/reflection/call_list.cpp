@@ -106,7 +106,12 @@ void CallList::Invoke(const MethodArg& payload) const
         {
             continue;
         }
-        const MethodArg& arg = c.hasFixedArg ? c.fixedArg : payload;
+        MethodArg fixedObject;
+        if (c.hasFixedArg && std::holds_alternative<Object*>(c.fixedArg))
+        {
+            fixedObject = c.fixedObject.get();
+        }
+        const MethodArg& arg = !c.hasFixedArg ? payload : (c.fixedObject.wasSet() ? fixedObject : c.fixedArg);
         try
         {
             c.method->invoke(*target, arg);
@@ -126,7 +131,7 @@ bool CallList::AddCall(Object& target, const std::string& call)
     {
         return false;
     }
-    _calls.push_back(BoundCall{Ref<Object>(target), call, false, {}, method});
+    _calls.push_back(BoundCall{Ref<Object>(target), call, false, {}, method, {}});
     return true;
 }
 
@@ -138,6 +143,10 @@ bool CallList::AddCall(Object& target, const std::string& call, const MethodArg&
     }
     _calls.back().hasFixedArg = true;
     _calls.back().fixedArg = fixedArg;
+    if (auto* const* object = std::get_if<Object*>(&fixedArg); object != nullptr && *object != nullptr)
+    {
+        _calls.back().fixedObject = Ref<Object>(*object);
+    }
     return true;
 }
 
@@ -199,6 +208,10 @@ bool CallList::ReadField(const Json& j, CallList& out, FieldReadContext& ctx)
             if (!ReadFixedArg(item["arg"], call.method->arg, call.fixedArg, ctx))
             {
                 return false;
+            }
+            if (auto* const* object = std::get_if<Object*>(&call.fixedArg); object != nullptr && *object != nullptr)
+            {
+                call.fixedObject = Ref<Object>(*object);
             }
         }
         else if (!PayloadFits(out._payload, call.method->arg))

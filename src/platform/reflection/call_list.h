@@ -22,6 +22,8 @@ struct BoundCall
     bool hasFixedArg = false;
     MethodArg fixedArg;
     const MethodInfo* method = nullptr;
+    /// A fixed object argument is held here, so that a destroyed one is passed as null, never as a dangling pointer.
+    Ref<Object> fixedObject;
 };
 
 /// A scene-configured, ordered list of calls to public operations of components, game objects or assets.

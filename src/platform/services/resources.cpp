@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <mutex>
 #include <system_error>
@@ -207,7 +208,10 @@ std::optional<std::string> Resources::LoadText(const std::string& name)
     if (file.is_open())
     {
         // Byte for byte: .bytes resources are not text, and an empty resource is still a resource.
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        // One sized read: the animation database is tens of megabytes.
+        std::ostringstream buffer;
+        buffer << file.rdbuf();
+        text = std::move(buffer).str();
     }
     if (!file.is_open() || file.bad())
     {

@@ -253,3 +253,38 @@ TEST(AssetFiles, AssetsLoadWithLinksAndErrorsNameTheFile)
 }
 
 } // namespace Wistmoor::Testing
+
+namespace Wistmoor::Testing
+{
+
+TEST(ResponseLists, AFixedObjectArgumentThatWasDestroyedArrivesAsNull)
+{
+    struct Taker : Component
+    {
+        int calls = 0;
+        Object* last = reinterpret_cast<Object*>(1);
+
+        void Take(Transform* t)
+        {
+            ++calls;
+            last = t;
+        }
+
+        static void Reflect(Reflector& r) { r.Method("Take", &Taker::Take); }
+    };
+    TypeRegistry::Instance().RegisterComponent<Taker>("ResponseListTaker");
+    TestWorld w;
+    auto& taker = w.CreateWith<Taker>("Taker");
+    auto& panel = w.Create("Panel");
+    CallList list;
+    ASSERT_TRUE(list.AddCall(taker, "Take", MethodArg(static_cast<Object*>(&panel.transform()))));
+    list.Invoke();
+    EXPECT_EQ(taker.last, &panel.transform());
+    w.scene().Destroy(panel);
+    w.StepFrames(1);
+    list.Invoke();
+    EXPECT_EQ(taker.calls, 2);
+    EXPECT_EQ(taker.last, nullptr);
+}
+
+} // namespace Wistmoor::Testing

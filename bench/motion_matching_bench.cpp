@@ -1,0 +1,544 @@
+// The motion-matching searches on the producer's databases, queried by a player that follows a recorded joystick path.
+#include "motion_matching/csv_handler.h"
+#include "motion_matching/feature_vector.h"
+#include "motion_matching/pose_matching_job.h"
+#include "motion_matching/trajectory_matching_job.h"
+#include "platform/math/quaternion.h"
+#include "platform/services/jobs.h"
+#include "platform/services/native_array.h"
+#include "platform/services/resources.h"
+
+#include <benchmark/benchmark.h>
+
+#ifdef WISTMOOR_HAVE_ANIMDATA
+#include "database_writer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace Wistmoor::MotionMatching;
+using namespace Wistmoor::Platform;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr int points = 4;
+constexpr int pointStep = 10;
+constexpr int queryRate = 10;
+constexpr int slots = 10;
+constexpr int banQueueSize = 10;
+
+//--- Databases, generated once per size into a temporary resources folder --------------------------------------------
+
+class TempResources
+{
+public:
+    TempResources()
+    {
+        std::string pattern = (fs::temp_directory_path() / "wistmoor-mm-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+        {
+            root = pattern;
+        }
+    }
+
+    ~TempResources()
+    {
+        if (!root.empty())
+        {
+            std::error_code ec;
+            fs::remove_all(root, ec);
+        }
+    }
+
+    std::string root;
+};
+
+TempResources& Temp()
+{
+    static TempResources temp;
+    return temp;
+}
+
+// The database as the runtime holds it: the feature vectors and their flat, entry-major copies.
+struct Database
+{
+    std::vector<FeatureVector> entries;
+    NativeArray<Vector3> positions;
+    NativeArray<Vector3> forwards;
+    NativeArray<std::int32_t> ids;
+    NativeArray<std::int32_t> frames;
+    NativeArray<std::int32_t> frameCounts;
+    NativeArray<std::int32_t> states;
+    TrajectorySearchIndex index;
+
+    ~Database()
+    {
+        positions.Dispose();
+        forwards.Dispose();
+        ids.Dispose();
+        frames.Dispose();
+        frameCounts.Dispose();
+        states.Dispose();
+        index.Dispose();
+    }
+};
+
+// Writes the producer's database of `rows` rows as the feature file of the temporary resources folder.
+void WriteFeatureFile(int rows)
+{
+    std::string error;
+    Wistmoor::AnimData::WriteTextFile(Temp().root + "/MotionMatching/AnimData.csv",
+                                      Wistmoor::AnimData::GenerateDatabaseCsv(rows, Wistmoor::AnimData::defaultSeed),
+                                      error);
+    Resources::SetRoot(Temp().root);
+}
+
+Database& DatabaseOf(int rows)
+{
+    static std::map<int, std::unique_ptr<Database>> cache;
+    auto& slot = cache[rows];
+    if (slot)
+    {
+        return *slot;
+    }
+    WriteFeatureFile(rows);
+    slot = std::make_unique<Database>();
+    Database& db = *slot;
+    CSVHandler handler;
+    db.entries = handler.ReadCSV(points, pointStep);
+    const int n = static_cast<int>(db.entries.size());
+    db.positions = NativeArray<Vector3>(n * points, Allocator::Persistent);
+    db.forwards = NativeArray<Vector3>(n * points, Allocator::Persistent);
+    db.ids = NativeArray<std::int32_t>(n, Allocator::Persistent);
+    db.frames = NativeArray<std::int32_t>(n, Allocator::Persistent);
+    db.frameCounts = NativeArray<std::int32_t>(n, Allocator::Persistent);
+    db.states = NativeArray<std::int32_t>(n, Allocator::Persistent);
+    for (int i = 0; i < n; ++i)
+    {
+        const FeatureVector& e = db.entries[static_cast<std::size_t>(i)];
+        db.ids[i] = e.GetID();
+        db.frames[i] = e.GetFrame();
+        db.frameCounts[i] = e.GetFrameCountForID();
+        db.states[i] = e.GetState();
+        for (int k = 0; k < points; ++k)
+        {
+            const TrajectoryPoint& p = e.GetTrajectory().GetTrajectoryPoints()[static_cast<std::size_t>(k)];
+            db.positions[i * points + k] = p.GetPoint();
+            db.forwards[i * points + k] = p.GetForward();
+        }
+    }
+    db.index = TrajectorySearchIndex::Build(db.positions, db.forwards, db.states, points, Allocator::Persistent);
+    return db;
+}
+
+//--- The player on a recorded joystick path ------------------------------------------------------------------------
+
+// A stretch of the recording: the stick held at `angle` degrees (clockwise from ahead) and `strength` 0..1.
+struct StickSegment
+{
+    float seconds;
+    float angle;
+    float strength;
+};
+
+const StickSegment recording[] = {
+    {1.0f, 0, 0},     {3.0f, 0, 0.6f},    {2.5f, 60, 0.6f},  {2.0f, 120, 0.95f}, {2.0f, 200, 0.95f},
+    {1.5f, 200, 0},   {3.0f, 270, 0.25f}, {2.0f, 330, 0.3f}, {1.0f, 330, 0},     {2.0f, 150, 0.6f},
+    {2.5f, 90, 0.7f}, {3.0f, 10, 1.0f},   {1.5f, 10, 0},     {2.0f, 185, 0.55f}, {2.0f, 240, 0.2f},
+};
+
+// A simple kinematic character: it turns towards the stick and eases its speed towards the stick's gait.
+struct Player
+{
+    Vector3 position;
+    float heading = 0; // degrees
+    float speed = 0;
+
+    static float TargetSpeed(float strength)
+    {
+        return strength <= 0.05f ? 0.0f : strength < 0.35f ? 0.6f : strength < 0.8f ? 1.15f : 3.0f;
+    }
+
+    static int StateOf(float strength, float speed)
+    {
+        if (strength <= 0.05f)
+        {
+            return speed > 0.3f ? 2 : 0;
+        }
+        return strength < 0.35f ? 1 : strength < 0.8f ? 2 : 3;
+    }
+
+    void Step(float angle, float strength)
+    {
+        constexpr float dt = 0.02f;
+        if (strength > 0.05f)
+        {
+            float delta = std::remainder(angle - heading, 360.0f);
+            heading += std::clamp(delta, -540.0f * dt, 540.0f * dt);
+        }
+        const float target = TargetSpeed(strength);
+        speed += std::clamp(target - speed, -5.0f * dt, 4.0f * dt);
+        const float radians = heading * 3.14159265f / 180;
+        position += Vector3(std::sin(radians), 0, std::cos(radians)) * (speed * dt);
+    }
+
+    Vector3 Forward() const
+    {
+        const float radians = heading * 3.14159265f / 180;
+        return {std::sin(radians), 0, std::cos(radians)};
+    }
+};
+
+// One search as the runtime makes it.
+struct Query
+{
+    Matrix4x4 matrix;
+    Vector3 positions[points];
+    Vector3 forwards[points];
+    std::int32_t currentID;
+    std::int32_t state;
+    std::vector<std::int32_t> banned;
+};
+
+TrajectoryMatchingJob MakeJob(const Database& db, const Query& q, NativeList<std::int32_t> banned, bool indexed)
+{
+    TrajectoryMatchingJob job;
+    job.animPositionArray = db.positions;
+    job.animForwardArray = db.forwards;
+    job.featureIDs = db.ids;
+    job.featureState = db.states;
+    job.featureFrame = db.frames;
+    job.frameCountForIDs = db.frameCounts;
+    job.movementPositionArray = NativeArray<Vector3>(points, Allocator::TempJob);
+    job.movementForwardArray = NativeArray<Vector3>(points, Allocator::TempJob);
+    job.candidateIDs = NativeArray<std::int32_t>(slots, Allocator::TempJob);
+    job.candidateValues = NativeArray<float>(slots, Allocator::TempJob);
+    for (int k = 0; k < points; ++k)
+    {
+        job.movementPositionArray[k] = q.positions[k];
+        job.movementForwardArray[k] = q.forwards[k];
+    }
+    job.bannedIDs = banned;
+    job.movementMatrix = q.matrix;
+    job.currentID = q.currentID;
+    job.state = q.state;
+    job.queryRate = queryRate;
+    job.trajPoints = points;
+    if (indexed)
+    {
+        job.searchIndex = db.index;
+    }
+    return job;
+}
+
+void DisposeJob(const TrajectoryMatchingJob& job)
+{
+    job.movementPositionArray.Dispose();
+    job.movementForwardArray.Dispose();
+    job.candidateIDs.Dispose();
+    job.candidateValues.Dispose();
+}
+
+// The plain search as a job, for timing it the way the runtime would run it.
+struct ReferenceJob
+{
+    TrajectoryMatchingJob job;
+
+    void Execute() { ReferenceTrajectoryMatching(job); }
+};
+
+// The pose stage: the candidates' poses against the pose of the entry being played; gives the chosen id.
+std::int32_t RunPoseJob(const Database& db, const std::vector<std::int32_t>& candidates, std::int32_t currentID)
+{
+    const int n = static_cast<int>(db.entries.size());
+    const MMPose& now = db.entries[static_cast<std::size_t>(std::clamp(currentID, 0, n - 1))].GetPose();
+    PoseMatchingJob job;
+    job.cPose_rootVel = now.GetRootVelocity();
+    job.cPose_leftFootVel = now.GetLeftFootVelocity();
+    job.cPose_rightFootVel = now.GetRightFootVelocity();
+    job.cPose_neckVel = now.GetNeckVelocity();
+    job.cPose_leftFootPos = now.GetLeftFootPos();
+    job.cPose_rightFootPos = now.GetRightFootPos();
+    job.cPose_neckPos = now.GetNeckPos();
+    job.bestID = NativeArray<std::int32_t>(1, Allocator::TempJob);
+    job.candidateIDs = NativeArray<std::int32_t>(static_cast<int>(candidates.size()), Allocator::TempJob);
+    job.candidatesPoseData = NativeArray<Vector3>(static_cast<int>(candidates.size()) * 7, Allocator::TempJob);
+    for (int c = 0; c < static_cast<int>(candidates.size()); ++c)
+    {
+        const MMPose& p = db.entries[static_cast<std::size_t>(candidates[static_cast<std::size_t>(c)])].GetPose();
+        job.candidateIDs[c] = candidates[static_cast<std::size_t>(c)];
+        const Vector3 data[7] = {p.GetRootVelocity(), p.GetLeftFootVelocity(), p.GetRightFootVelocity(),
+                                 p.GetNeckVelocity(), p.GetLeftFootPos(),      p.GetRightFootPos(),
+                                 p.GetNeckPos()};
+        for (int k = 0; k < 7; ++k)
+        {
+            job.candidatesPoseData[c * 7 + k] = data[k];
+        }
+    }
+    JobSystem::Instance().ScheduleJob(job).Complete();
+    const std::int32_t best = job.bestID[0];
+    job.bestID.Dispose();
+    job.candidateIDs.Dispose();
+    job.candidatesPoseData.Dispose();
+    return best;
+}
+
+// Drives the player along the recording and searches every tenth step as the runtime does, recording each query.
+std::vector<Query> RecordQueries(const Database& db)
+{
+    std::vector<Query> queries;
+    Player player;
+    std::int32_t currentID = 0;
+    std::vector<std::int32_t> banned;
+    int queueCounter = 0;
+    int step = 0;
+    const int n = static_cast<int>(db.entries.size());
+    for (const StickSegment& segment : recording)
+    {
+        const int steps = static_cast<int>(segment.seconds * 50);
+        for (int s = 0; s < steps; ++s, ++step)
+        {
+            player.Step(segment.angle, segment.strength);
+            if (step % queryRate != 0)
+            {
+                continue;
+            }
+            currentID += queryRate;
+            Query q;
+            q.matrix = Matrix4x4::TRS(player.position, Quaternion::Euler(0, player.heading, 0), Vector3::one());
+            Player future = player;
+            int predicted = 0;
+            for (int k = 0; k < points; ++k)
+            {
+                // Point k after 1 + k × 10 steps of the present stick.
+                for (; predicted < 1 + k * pointStep; ++predicted)
+                {
+                    future.Step(segment.angle, segment.strength);
+                }
+                q.positions[k] = future.position;
+                q.forwards[k] = future.Forward();
+            }
+            q.currentID = currentID;
+            q.state = Player::StateOf(segment.strength, player.speed);
+            q.banned = banned;
+            queries.push_back(q);
+
+            NativeList<std::int32_t> list(banQueueSize, Allocator::TempJob);
+            for (std::int32_t id : banned)
+            {
+                list.Add(id);
+            }
+            TrajectoryMatchingJob job = MakeJob(db, q, list, true);
+            job.Execute();
+            std::vector<std::int32_t> candidates = job.candidateIDs.ToVector();
+            DisposeJob(job);
+            list.Dispose();
+            const std::int32_t chosen = RunPoseJob(db, candidates, std::min(currentID, n - 1));
+            currentID = chosen;
+            banned.push_back(chosen);
+            if (static_cast<int>(banned.size()) > banQueueSize)
+            {
+                banned[static_cast<std::size_t>(queueCounter)] = banned.back();
+                banned.pop_back();
+            }
+            queueCounter = (queueCounter + 1) % banQueueSize;
+        }
+    }
+    return queries;
+}
+
+struct Recorded
+{
+    Database* db;
+    std::vector<Query> queries;
+    std::vector<NativeList<std::int32_t>> banned;
+};
+
+Recorded& RecordedOf(int rows)
+{
+    static std::map<int, std::unique_ptr<Recorded>> cache;
+    auto& slot = cache[rows];
+    if (!slot)
+    {
+        slot = std::make_unique<Recorded>();
+        slot->db = &DatabaseOf(rows);
+        slot->queries = RecordQueries(*slot->db);
+        for (const Query& q : slot->queries)
+        {
+            NativeList<std::int32_t> list(banQueueSize, Allocator::Persistent);
+            for (std::int32_t id : q.banned)
+            {
+                list.Add(id);
+            }
+            slot->banned.push_back(list);
+        }
+    }
+    return *slot;
+}
+
+//--- Benchmarks ------------------------------------------------------------------------------------------------------
+
+// One trajectory search as the runtime runs it: four per-search arrays, one job scheduled and waited for.
+void TrajectorySearch(benchmark::State& state, bool indexed)
+{
+    Recorded& r = RecordedOf(static_cast<int>(state.range(0)));
+    std::size_t next = 0;
+    for (auto _ : state)
+    {
+        const std::size_t q = next++ % r.queries.size();
+        TrajectoryMatchingJob job = MakeJob(*r.db, r.queries[q], r.banned[q], indexed);
+        if (indexed)
+        {
+            JobSystem::Instance().ScheduleJob(job).Complete();
+        }
+        else
+        {
+            JobSystem::Instance().ScheduleJob(ReferenceJob{job}).Complete();
+        }
+        benchmark::DoNotOptimize(job.candidateIDs[0]);
+        DisposeJob(job);
+    }
+    state.counters["queries"] = static_cast<double>(r.queries.size());
+}
+
+void TrajectoryJob(benchmark::State& state)
+{
+    TrajectorySearch(state, true);
+}
+
+void TrajectoryReference(benchmark::State& state)
+{
+    TrajectorySearch(state, false);
+}
+
+// Both searches over the whole recording: the speed-up, and a check that every result is the same to the bit.
+void TrajectorySpeedup(benchmark::State& state)
+{
+    Recorded& r = RecordedOf(static_cast<int>(state.range(0)));
+    double reference = 0;
+    double production = 0;
+    for (auto _ : state)
+    {
+        for (std::size_t q = 0; q < r.queries.size(); ++q)
+        {
+            TrajectoryMatchingJob plain = MakeJob(*r.db, r.queries[q], r.banned[q], false);
+            TrajectoryMatchingJob fast = MakeJob(*r.db, r.queries[q], r.banned[q], true);
+            auto t0 = std::chrono::steady_clock::now();
+            ReferenceTrajectoryMatching(plain);
+            auto t1 = std::chrono::steady_clock::now();
+            fast.Execute();
+            auto t2 = std::chrono::steady_clock::now();
+            reference += std::chrono::duration<double>(t1 - t0).count();
+            production += std::chrono::duration<double>(t2 - t1).count();
+            const bool same =
+                plain.candidateIDs.ToVector() == fast.candidateIDs.ToVector() &&
+                std::memcmp(plain.candidateValues.data(), fast.candidateValues.data(), sizeof(float) * slots) == 0;
+            DisposeJob(plain);
+            DisposeJob(fast);
+            if (!same)
+            {
+                state.SkipWithError("the indexed search differs from the plain one");
+                return;
+            }
+        }
+    }
+    state.counters["speedup"] = reference / production;
+    state.counters["reference_us"] = reference / static_cast<double>(state.iterations() * r.queries.size()) * 1e6;
+    state.counters["indexed_us"] = production / static_cast<double>(state.iterations() * r.queries.size()) * 1e6;
+}
+
+// One pose search as the runtime runs it, on the recorded queries' candidates.
+void PoseJob(benchmark::State& state)
+{
+    Recorded& r = RecordedOf(static_cast<int>(state.range(0)));
+    std::vector<std::vector<std::int32_t>> candidates;
+    for (std::size_t q = 0; q < r.queries.size(); ++q)
+    {
+        TrajectoryMatchingJob job = MakeJob(*r.db, r.queries[q], r.banned[q], true);
+        job.Execute();
+        candidates.push_back(job.candidateIDs.ToVector());
+        DisposeJob(job);
+    }
+    std::size_t next = 0;
+    for (auto _ : state)
+    {
+        const std::size_t q = next++ % candidates.size();
+        benchmark::DoNotOptimize(RunPoseJob(*r.db, candidates[q], r.queries[q].currentID));
+    }
+}
+
+// Reading the feature file into the database.
+void CsvLoad(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    WriteFeatureFile(rows);
+    for (auto _ : state)
+    {
+        CSVHandler handler;
+        std::vector<FeatureVector> entries = handler.ReadCSV(points, pointStep);
+        if (static_cast<int>(entries.size()) != rows)
+        {
+            state.SkipWithError("the feature file did not load");
+            return;
+        }
+        benchmark::DoNotOptimize(entries.data());
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// Parsing the feature file's text alone, without reading the file.
+void CsvParse(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    const std::string text = Wistmoor::AnimData::GenerateDatabaseCsv(rows, Wistmoor::AnimData::defaultSeed);
+    for (auto _ : state)
+    {
+        CSVHandler handler;
+        CSVReadResult result = handler.ReadCSVText(text, "MotionMatching/AnimData", points, pointStep);
+        if (static_cast<int>(result.featureVectors.size()) != rows)
+        {
+            state.SkipWithError("the feature file did not parse");
+            return;
+        }
+        benchmark::DoNotOptimize(result.featureVectors.data());
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+BENCHMARK(TrajectoryJob)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TrajectoryReference)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TrajectorySpeedup)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PoseJob)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CsvLoad)->Arg(30000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CsvParse)->Arg(30000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+#else
+
+namespace
+{
+
+// Built without tools/animdata there are no databases to search.
+void MotionMatchingNeedsTheProducer(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+    }
+    state.SkipWithError("built without tools/animdata: add add_subdirectory(tools) to the root CMakeLists.txt");
+}
+
+BENCHMARK(MotionMatchingNeedsTheProducer);
+
+} // namespace
+
+#endif
