@@ -143,7 +143,7 @@ std::string ClipResourceName(const std::string& clipName)
 
 std::string ClipJson(const GeneratedClip& clip)
 {
-    const int frames = clip.spec.frames;
+    const int frames = clip.plan.frames;
     std::vector<int> keyed;
     for (int f = 0; f < frames; f += 2)
     {
@@ -290,17 +290,17 @@ bool WritePlayerAnimations(const std::string& resources, const std::vector<ClipS
     }
     int done = 0;
     int total = 0;
-    for (const ClipSpec& spec : clips)
+    for (const ClipSpec& plan : clips)
     {
-        total += spec.frames;
+        total += plan.frames;
     }
-    for (const ClipSpec& spec : clips)
+    for (const ClipSpec& plan : clips)
     {
-        if (!WriteTextFile((folder / (spec.name + ".json")).string(), ClipJson(GenerateClip(spec)), error))
+        if (!WriteTextFile((folder / (plan.name + ".json")).string(), ClipJson(GenerateClip(plan)), error))
         {
             return false;
         }
-        done += spec.frames;
+        done += plan.frames;
         if (progress)
         {
             progress(done, total);

@@ -73,21 +73,21 @@ std::string CsvHeader()
 
 void AppendCsvRows(const GeneratedClip& clip, std::string& out)
 {
-    const ClipSpec& spec = clip.spec;
+    const ClipSpec& plan = clip.plan;
     const double twoSteps = 2.0 / frameRate;
     const int features[3] = {LeftFoot, RightFoot, Neck};
-    for (int f = 0; f < spec.frames; ++f)
+    for (int f = 0; f < plan.frames; ++f)
     {
         const Pose& pose = clip.Frame(f);
         const Pose& before = clip.Frame(f - 1);
         const Pose& after = clip.Frame(f + 1);
-        out += spec.name;
+        out += plan.name;
         out += ',';
-        out += std::to_string(spec.frames);
+        out += std::to_string(plan.frames);
         out += ',';
         out += std::to_string(f);
         out += ',';
-        out += std::to_string(spec.state);
+        out += std::to_string(plan.state);
         auto add = [&](double v, int decimals)
         {
             out += ',';
@@ -127,10 +127,10 @@ std::string GenerateDatabaseCsv(int frames, std::uint32_t seed, const Progress& 
     std::string out = CsvHeader() + "\n";
     out.reserve(static_cast<std::size_t>(frames) * 200);
     int done = 0;
-    for (const ClipSpec& spec : plan)
+    for (const ClipSpec& plan : plan)
     {
-        AppendCsvRows(GenerateClip(spec), out);
-        done += spec.frames;
+        AppendCsvRows(GenerateClip(plan), out);
+        done += plan.frames;
         if (progress)
         {
             progress(done, frames);

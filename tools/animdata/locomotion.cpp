@@ -117,55 +117,55 @@ GaitStyle StyleOf(Gait gait)
 }
 
 // Root speed (m/s) and heading (radians) at clip time t (seconds; also before 0 and after the end).
-void RootMotion(const ClipSpec& spec, const GaitStyle& style, double t, double& speed, double& heading)
+void RootMotion(const ClipSpec& plan, const GaitStyle& style, double t, double& speed, double& heading)
 {
     speed = 0;
     heading = 0;
-    switch (spec.kind)
+    switch (plan.kind)
     {
         case ClipKind::Idle:
             break;
         case ClipKind::Straight:
-            speed = spec.speed;
+            speed = plan.speed;
             break;
         case ClipKind::Curve:
-            speed = spec.speed;
-            heading = spec.speed / spec.radius * t;
+            speed = plan.speed;
+            heading = plan.speed / plan.radius * t;
             break;
         case ClipKind::Start:
-            speed = spec.speed * SmoothStep((t - 0.25) / style.accel);
+            speed = plan.speed * SmoothStep((t - 0.25) / style.accel);
             break;
         case ClipKind::Stop:
-            speed = spec.speed * (1 - SmoothStep((t - 0.3) / style.decel));
+            speed = plan.speed * (1 - SmoothStep((t - 0.3) / style.decel));
             break;
         case ClipKind::Turn:
         {
-            const double length = std::fabs(spec.turnDegrees) > 120 ? 1.1 : 0.7;
-            heading = spec.turnDegrees * pi / 180 * SmoothStep((t - 0.25) / length);
+            const double length = std::fabs(plan.turnDegrees) > 120 ? 1.1 : 0.7;
+            heading = plan.turnDegrees * pi / 180 * SmoothStep((t - 0.25) / length);
             break;
         }
     }
 }
 
 // The last clip time at which the root still moves or turns (infinity for clips that never stop).
-double MotionEnd(const ClipSpec& spec, const GaitStyle& style)
+double MotionEnd(const ClipSpec& plan, const GaitStyle& style)
 {
-    switch (spec.kind)
+    switch (plan.kind)
     {
         case ClipKind::Idle:
             return -1e9;
         case ClipKind::Stop:
             return 0.3 + style.decel;
         case ClipKind::Turn:
-            return 0.25 + (std::fabs(spec.turnDegrees) > 120 ? 1.1 : 0.7);
+            return 0.25 + (std::fabs(plan.turnDegrees) > 120 ? 1.1 : 0.7);
         default:
             return 1e9;
     }
 }
 
-double MotionStart(const ClipSpec& spec)
+double MotionStart(const ClipSpec& plan)
 {
-    switch (spec.kind)
+    switch (plan.kind)
     {
         case ClipKind::Start:
         case ClipKind::Turn:
@@ -228,10 +228,10 @@ int JointParent(int joint)
     return joint >= 0 && joint < JointCount ? parents[joint] : -1;
 }
 
-GeneratedClip GenerateClip(const ClipSpec& spec)
+GeneratedClip GenerateClip(const ClipSpec& plan)
 {
-    const GaitStyle style = StyleOf(spec.gait);
-    const int total = preRoll + spec.frames + postRoll;
+    const GaitStyle style = StyleOf(plan.gait);
+    const int total = preRoll + plan.frames + postRoll;
     auto timeOf = [&](int g) { return (g - preRoll) * dt; };
 
     // 1. The root path: speed and heading integrated frame by frame, placed so that frame 0 is at the origin.
@@ -243,13 +243,13 @@ GeneratedClip GenerateClip(const ClipSpec& spec)
     {
         double v = 0;
         double h = 0;
-        RootMotion(spec, style, timeOf(g), v, h);
+        RootMotion(plan, style, timeOf(g), v, h);
         speed[static_cast<std::size_t>(g)] = v;
         heading[static_cast<std::size_t>(g)] = h;
         root[static_cast<std::size_t>(g)] = at;
         double vNext = 0;
         double hNext = 0;
-        RootMotion(spec, style, timeOf(g) + dt, vNext, hNext);
+        RootMotion(plan, style, timeOf(g) + dt, vNext, hNext);
         // Midpoint rule: the step's average speed along its average heading.
         at = at + Turn((h + hNext) / 2, {0, 0, 1}) * ((v + vNext) / 2 * dt);
     }
@@ -261,15 +261,15 @@ GeneratedClip GenerateClip(const ClipSpec& spec)
 
     // 2. The stride phase: it runs while the root moves or turns, and once the root has come to rest it runs on for
     // one more stride, so that both feet step to their resting places, then stops with both feet down.
-    const double motionStart = MotionStart(spec);
-    const double motionEnd = MotionEnd(spec, style);
-    const double rate0 = style.stepRate * spec.cadenceScale / 2; // strides per second
+    const double motionStart = MotionStart(plan);
+    const double motionEnd = MotionEnd(plan, style);
+    const double rate0 = style.stepRate * plan.cadenceScale / 2; // strides per second
     std::vector<double> phase(static_cast<std::size_t>(total));
     std::vector<double> duty(static_cast<std::size_t>(total));
     const double dutyRest = StyleOf(Gait::Walk).duty;
     const bool startsAtRest =
-        spec.kind == ClipKind::Idle || spec.kind == ClipKind::Start || spec.kind == ClipKind::Turn;
-    double phi = startsAtRest ? style.duty - 0.5 - 0.02 : spec.phase;
+        plan.kind == ClipKind::Idle || plan.kind == ClipKind::Start || plan.kind == ClipKind::Turn;
+    double phi = startsAtRest ? style.duty - 0.5 - 0.02 : plan.phase;
     bool frozen = false;
     double settleFrom = -1;
     for (int g = 0; g < total; ++g)
@@ -279,7 +279,7 @@ GeneratedClip GenerateClip(const ClipSpec& spec)
         const double relative = std::clamp(v / std::max(style.cruise, 1e-6), 0.0, 1.5);
         // A running stride gains a flight phase only at speed; slowing down it turns back into a walk.
         double d = style.duty;
-        if (spec.gait == Gait::Run)
+        if (plan.gait == Gait::Run)
         {
             d = dutyRest + (style.duty - dutyRest) * std::min(relative, 1.0);
         }
@@ -287,7 +287,7 @@ GeneratedClip GenerateClip(const ClipSpec& spec)
         phase[static_cast<std::size_t>(g)] = phi;
         const bool moving = t >= motionStart - 0.1 && t <= motionEnd;
         bool active = moving && !frozen;
-        if (spec.kind != ClipKind::Idle && !moving && t > motionEnd && !frozen)
+        if (plan.kind != ClipKind::Idle && !moving && t > motionEnd && !frozen)
         {
             if (settleFrom < 0)
             {
@@ -303,7 +303,7 @@ GeneratedClip GenerateClip(const ClipSpec& spec)
         }
         if (active)
         {
-            double rate = rate0 * (spec.kind == ClipKind::Turn ? 1.0 : std::max(0.6, 0.6 + 0.4 * relative));
+            double rate = rate0 * (plan.kind == ClipKind::Turn ? 1.0 : std::max(0.6, 0.6 + 0.4 * relative));
             phi += rate * dt;
         }
     }
@@ -350,9 +350,9 @@ GeneratedClip GenerateClip(const ClipSpec& spec)
 
     // 4. The body, frame by frame.
     GeneratedClip clip;
-    clip.spec = spec;
-    clip.poses.resize(static_cast<std::size_t>(spec.frames + 2));
-    for (int f = -1; f <= spec.frames; ++f)
+    clip.plan = plan;
+    clip.poses.resize(static_cast<std::size_t>(plan.frames + 2));
+    for (int f = -1; f <= plan.frames; ++f)
     {
         const int g = preRoll + f;
         const std::size_t gi = static_cast<std::size_t>(g);
@@ -404,15 +404,15 @@ GeneratedClip GenerateClip(const ClipSpec& spec)
 
         // Hips: over the root, shifted over the supporting foot, dipping between mid-stances, low enough for both
         // legs to reach their feet.
-        double lateral = -style.sway * spec.swayScale * std::cos(2 * pi * (phi - d / 2));
-        if (spec.kind == ClipKind::Idle && spec.weightShift)
+        double lateral = -style.sway * plan.swayScale * std::cos(2 * pi * (phi - d / 2));
+        if (plan.kind == ClipKind::Idle && plan.weightShift)
         {
             lateral = 0.035 * std::sin(2 * pi * t / 5.0);
         }
         const double accel = (speed[std::min(gi + 1, speed.size() - 1)] - speed[gi > 0 ? gi - 1 : 0]) / (2 * dt);
         const double lean = style.lean + std::clamp(0.05 * accel, -0.12, 0.12);
         double height = standingHipHeight - style.crouch - style.bob * (1 - std::cos(4 * pi * (phi - d / 2))) / 2;
-        if (spec.kind == ClipKind::Idle)
+        if (plan.kind == ClipKind::Idle)
         {
             height -= 0.004 * (1 - std::cos(2 * pi * t / 3.4)) / 2; // knees soften with each breath
         }
@@ -457,7 +457,7 @@ GeneratedClip GenerateClip(const ClipSpec& spec)
         for (int side = 0; side < 2; ++side)
         {
             const double sideSign = side == 0 ? -1.0 : 1.0;
-            const double swing = (side == 0 ? -1.0 : 1.0) * style.armSwing * spec.armScale * std::cos(2 * pi * phi);
+            const double swing = (side == 0 ? -1.0 : 1.0) * style.armSwing * plan.armScale * std::cos(2 * pi * phi);
             shoulder[side] = neck + Turn(theta, {sideSign * shoulderHalfWidth, -0.06, 0});
             elbow[side] = shoulder[side] + Turn(theta, {sideSign * 0.02, -upperArmLength * std::cos(swing),
                                                         upperArmLength * std::sin(swing)});
@@ -523,14 +523,14 @@ void AddVariation(std::vector<ClipSpec>& clips, int variation, std::mt19937& rng
     std::uniform_real_distribution<double> unit(0, 1);
     auto around = [&](double spread) { return variation == 0 ? 1.0 : 1.0 + spread * (2 * unit(rng) - 1); };
     const std::string suffix = "_v" + std::to_string(variation);
-    auto styled = [&](ClipSpec spec)
+    auto styled = [&](ClipSpec plan)
     {
-        spec.cadenceScale = around(0.07);
-        spec.swayScale = around(0.25);
-        spec.armScale = around(0.25);
-        spec.phase = variation == 0 ? 0.0 : unit(rng);
-        spec.name += suffix;
-        clips.push_back(spec);
+        plan.cadenceScale = around(0.07);
+        plan.swayScale = around(0.25);
+        plan.armScale = around(0.25);
+        plan.phase = variation == 0 ? 0.0 : unit(rng);
+        plan.name += suffix;
+        clips.push_back(plan);
     };
 
     for (Gait gait : {Gait::Sneak, Gait::Walk, Gait::Run})

@@ -95,8 +95,8 @@ struct Pose
 /// A generated clip: its frames, with one extra frame before and after for central differences.
 struct GeneratedClip
 {
-    ClipSpec spec;
-    /// spec.frames + 2 poses: poses[f + 1] is frame f.
+    ClipSpec plan;
+    /// plan.frames + 2 poses: poses[f + 1] is frame f.
     std::vector<Pose> poses;
 
     const Pose& Frame(int f) const { return poses[static_cast<std::size_t>(f + 1)]; }
@@ -111,6 +111,6 @@ constexpr double frameRate = 50;
 std::vector<ClipSpec> PlanClips(int frames, std::uint32_t seed);
 
 /// Generates one clip: root path, footsteps with planted feet, legs by two-bone reach, body, arms.
-GeneratedClip GenerateClip(const ClipSpec& spec);
+GeneratedClip GenerateClip(const ClipSpec& plan);
 
 } // namespace Wistmoor::AnimData
