@@ -265,7 +265,14 @@ void Big::CancelAggro()
         a->SetBool("Patrolling", true);
         a->ResetTrigger("Spotted");
     }
+    // Stopping a change of state half-way would leave it marked as changing for good, and the distance check would
+    // never appear or hide it again.
+    const bool wasChangingState = IsSequenceRunning("ChangeState");
     StopAllSequences();
+    if (wasChangingState)
+    {
+        _isChangingState = false;
+    }
     After("ReturnTimer", returnSeconds, [this] { ReturnTimer(); });
     Report("watching");
 }

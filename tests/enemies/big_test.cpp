@@ -195,4 +195,24 @@ TEST(BigEnemy, MissingAnimatorOrEyeIsReportedAndLeavesItInactive)
     }
 }
 
+TEST(BigEnemy, CancellingAnAttackSpottedDuringADisappearanceLeavesItFreeToChangeAgain)
+{
+    BigFixture f({0, 0, -24});
+    f.Run(4.5f);
+    ASSERT_TRUE(f.big->isSpawned());
+    f.MovePlayer({0, 0, -31});
+    f.Run(1.0f);
+    ASSERT_TRUE(f.big->isChangingState()) << "disappearing";
+    f.MovePlayer({0, 0, 10});
+    f.Run(0.3f);
+    ASSERT_TRUE(f.big->isAggro()) << "spotted while it disappears";
+    f.AddWall({0, 1, 7}, {4, 4, 0.5f});
+    f.Run(3.0f);
+    ASSERT_FALSE(f.big->isAggro());
+    EXPECT_FALSE(f.big->isChangingState()) << "the cancelled change must not keep it changing for good";
+    f.MovePlayer({0, 0, -40});
+    f.Run(8);
+    EXPECT_FALSE(f.big->isSpawned()) << "and it disappears once the player is gone";
+}
+
 } // namespace Wistmoor::Testing
