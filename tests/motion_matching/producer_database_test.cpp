@@ -184,7 +184,11 @@ TEST(ShippedDatabase, EveryClipIsAnAssetTheContainerListsAndTheControllerPlays)
     ASSERT_NE(controller, nullptr);
     ASSERT_EQ(controller->layers.size(), 2u);
     ASSERT_EQ(controller->layers[0].states.size(), clips.size());
-    EXPECT_GE(controller->layers[1].FindState("MotionMatching"), 0);
+    const int hooked = controller->layers[1].FindState("MotionMatching");
+    ASSERT_GE(hooked, 0);
+    const auto& hooks = controller->layers[1].states[static_cast<std::size_t>(hooked)].hooks;
+    ASSERT_EQ(hooks.size(), 1u);
+    EXPECT_EQ(hooks[0].type->name, "AnimationStateHandler");
     auto* animation = world.engine().GetSystem<Wistmoor::Platform::AnimationSystem>();
     ASSERT_NE(animation, nullptr);
     for (std::size_t c = 0; c < clips.size(); c += 17)

@@ -234,10 +234,10 @@ std::string ControllerJson(const std::vector<ClipSpec>& clips)
                ", \"clip\": " + Quoted(ClipResourceName(clips[c].name)) + " }" + (c + 1 < clips.size() ? ",\n" : "\n");
     }
     out += "      ] },\n";
-    // The state hook that reports entering and leaving this state belongs to the motion-matching runtime; it is
-    // added here once that hook type exists.
+    // Entering this state fades its layer out so that the motion-matched base layer shows, and leaving it fades the
+    // layer back in; the hook AnimationStateHandler reports both moments to the runtime.
     out += "    { \"name\": \"MotionMatching\", \"weight\": 0, \"defaultState\": \"MotionMatching\",\n"
-           "      \"states\": [ { \"name\": \"MotionMatching\" } ] }\n";
+           "      \"states\": [ { \"name\": \"MotionMatching\", \"hooks\": [\"AnimationStateHandler\"] } ] }\n";
     return out + "  ]\n}\n";
 }
 

@@ -1,0 +1,428 @@
+#include "motion_matching/motion_matching.h"
+
+#include "core/shared_variables.h"
+#include "motion_matching/pose_matching_job.h"
+#include "platform/animation/animator.h"
+#include "platform/core/json.h"
+#include "platform/core/log.h"
+#include "platform/core/trace.h"
+#include "platform/reflection/type_registry.h"
+#include "platform/services/jobs.h"
+#include "player/movement.h"
+#include "player/player_links.h"
+
+#include <algorithm>
+
+namespace Wistmoor::MotionMatching
+{
+
+using Platform::Allocator;
+using Platform::Animator;
+using Platform::JobSystem;
+using Platform::Log;
+using Platform::NativeArray;
+using Platform::NativeList;
+using Platform::Vector3;
+
+namespace
+{
+
+// The player controller shapes its request from these two settings; it reaches them through the link so that it
+// needs no definition of this component.
+[[maybe_unused]] const bool linkFilled = []
+{
+    MotionMatchingLink& link = MotionMatchingLink::Instance();
+    link.find = [](const Platform::GameObject& object) -> Platform::Component*
+    { return object.GetComponent<MotionMatching>(); };
+    link.pointsPerTrajectory = [](const Platform::Component& c)
+    {
+        const auto* mm = dynamic_cast<const MotionMatching*>(&c);
+        return mm != nullptr ? mm->pointsPerTrajectory : 0;
+    };
+    link.framesBetweenTrajectoryPoints = [](const Platform::Component& c)
+    {
+        const auto* mm = dynamic_cast<const MotionMatching*>(&c);
+        return mm != nullptr ? mm->framesBetweenTrajectoryPoints : 1;
+    };
+    return true;
+}();
+
+std::string TooSmall(const char* field, const char* limit)
+{
+    return std::string(field) + " must be " + limit;
+}
+
+} // namespace
+
+//--- Engine calls
+
+void MotionMatching::Awake()
+{
+    movement = GetComponent<Movement>();
+    animator = GetComponent<Animator>();
+    allClips = animContainer ? animContainer->animationClips : std::vector<std::string>();
+    if (!animContainer)
+    {
+        Log::Warning(Describe() + " has no animContainer, so no clip is ever played; set it in the scene to the "
+                                  "player's AnimContainer asset");
+    }
+
+    if (pointsPerTrajectory < 1)
+    {
+        _idleReason = TooSmall("pointsPerTrajectory", "1 or more");
+    }
+    else if (framesBetweenTrajectoryPoints < 1)
+    {
+        _idleReason = TooSmall("framesBetweenTrajectoryPoints", "1 or more");
+    }
+    else if (queryRateInFrames < 1)
+    {
+        _idleReason = TooSmall("queryRateInFrames", "1 or more");
+    }
+    else if (candidatesFromTrajectory < 1)
+    {
+        _idleReason = TooSmall("candidatesFromTrajectory", "1 or more");
+    }
+    else if (!(animationFrameRate > 0))
+    {
+        _idleReason = TooSmall("animationFrameRate", "more than 0");
+    }
+    else if (!movement)
+    {
+        _idleReason = "it needs a Movement on the same object to ask for the player's path";
+    }
+    else
+    {
+        // The loader logs its own error, naming the line and the column.
+        featureVectors = preProcessing.LoadData(pointsPerTrajectory, framesBetweenTrajectoryPoints);
+        if (featureVectors.empty())
+        {
+            _idleReason = "the animation database did not load";
+        }
+    }
+    if (!_idleReason.empty())
+    {
+        Log::Warning(Describe() + " is idle: " + _idleReason + ". It will not search or animate.");
+    }
+}
+
+void MotionMatching::OnEnable()
+{
+    // The first frame allocates; a component enabled again after OnDisable freed its arrays allocates them anew.
+    if (started() && _idleReason.empty() && !IsSearching())
+    {
+        AllocateArrays();
+    }
+}
+
+void MotionMatching::Start()
+{
+    if (_idleReason.empty() && !IsSearching())
+    {
+        AllocateArrays();
+    }
+}
+
+void MotionMatching::FixedUpdate()
+{
+    if (IsSearching())
+    {
+        if (_fixedUpdateMMCounter >= queryRateInFrames)
+        {
+            const Trajectory request = movement ? movement->GetMovementTrajectory() : Trajectory();
+            if (static_cast<int>(request.GetTrajectoryPoints().size()) == pointsPerTrajectory)
+            {
+                // The playing clip has moved on one row per physics step since the last choice.
+                _currentID += queryRateInFrames;
+                TrajectoryMatching(request);
+                const std::int32_t id = PoseMatching();
+                UpdateAnimation(id, EntryAt(id).GetFrame());
+            }
+            else if (!_warnedRequest)
+            {
+                _warnedRequest = true;
+                Log::Warning(Describe() + " skips its searches: the player's Movement " +
+                             (movement ? "gave a path of " + std::to_string(request.GetTrajectoryPoints().size()) +
+                                             " points instead of " + std::to_string(pointsPerTrajectory)
+                                       : std::string("is gone")) +
+                             "; keep one Movement beside it and leave pointsPerTrajectory as the scene set it");
+            }
+            _fixedUpdateMMCounter = 0;
+        }
+        ++_fixedUpdateMMCounter;
+    }
+    StepLayerFade();
+}
+
+void MotionMatching::OnDisable()
+{
+    DisposeArrays();
+}
+
+void MotionMatching::OnDestroy()
+{
+    DisposeArrays();
+}
+
+//--- Arrays
+
+void MotionMatching::AllocateArrays()
+{
+    const int n = static_cast<int>(featureVectors.size());
+    const int p = pointsPerTrajectory;
+    _trajectoryPositions = NativeArray<Vector3>(n * p, Allocator::Persistent);
+    _trajectoryForwards = NativeArray<Vector3>(n * p, Allocator::Persistent);
+    _featureIDs = NativeArray<std::int32_t>(n, Allocator::Persistent);
+    _featureFrame = NativeArray<std::int32_t>(n, Allocator::Persistent);
+    _frameCountForIDs = NativeArray<std::int32_t>(n, Allocator::Persistent);
+    _featureState = NativeArray<std::int32_t>(n, Allocator::Persistent);
+    _bannedIDs = NativeList<std::int32_t>(std::max(banQueueSize, 0), Allocator::Persistent);
+    if (!_featureIDs.IsCreated() || !_trajectoryPositions.IsCreated() || !_trajectoryForwards.IsCreated())
+    {
+        DisposeArrays(); // the allocation error is logged already
+        return;
+    }
+    Vector3* positions = _trajectoryPositions.data();
+    Vector3* forwards = _trajectoryForwards.data();
+    for (int i = 0; i < n; ++i)
+    {
+        const FeatureVector& e = featureVectors[static_cast<std::size_t>(i)];
+        _featureIDs[i] = e.GetID();
+        _featureFrame[i] = e.GetFrame();
+        _frameCountForIDs[i] = e.GetFrameCountForID();
+        _featureState[i] = e.GetState();
+        const auto& points = e.GetTrajectory().GetTrajectoryPoints();
+        for (int k = 0; k < p && k < static_cast<int>(points.size()); ++k)
+        {
+            positions[static_cast<std::size_t>(i) * p + k] = points[static_cast<std::size_t>(k)].GetPoint();
+            forwards[static_cast<std::size_t>(i) * p + k] = points[static_cast<std::size_t>(k)].GetForward();
+        }
+    }
+    _searchIndex = TrajectorySearchIndex::Build(_trajectoryPositions, _trajectoryForwards, _featureState, p,
+                                                Allocator::Persistent);
+    // A fresh ring: its slots count from the start again.
+    _queueCounter = 0;
+    // The first physics step after allocating searches.
+    _fixedUpdateMMCounter = queryRateInFrames;
+}
+
+void MotionMatching::DisposeArrays()
+{
+    _trajectoryPositions.Dispose();
+    _trajectoryForwards.Dispose();
+    _featureIDs.Dispose();
+    _featureFrame.Dispose();
+    _frameCountForIDs.Dispose();
+    _featureState.Dispose();
+    _bannedIDs.Dispose();
+    _searchIndex.Dispose();
+    _searchIndex = TrajectorySearchIndex();
+}
+
+const FeatureVector& MotionMatching::EntryAt(std::int64_t id) const
+{
+    const std::int64_t last = static_cast<std::int64_t>(featureVectors.size()) - 1;
+    return featureVectors[static_cast<std::size_t>(std::clamp<std::int64_t>(id, 0, last))];
+}
+
+//--- The search
+
+void MotionMatching::TrajectoryMatching(const Trajectory& request)
+{
+    _trajCandidatesRef.clear();
+    const int k = candidatesFromTrajectory;
+    const int p = pointsPerTrajectory;
+    TrajectoryMatchingJob job;
+    job.animPositionArray = _trajectoryPositions;
+    job.animForwardArray = _trajectoryForwards;
+    job.movementPositionArray = NativeArray<Vector3>(p, Allocator::TempJob);
+    job.movementForwardArray = NativeArray<Vector3>(p, Allocator::TempJob);
+    job.featureIDs = _featureIDs;
+    job.featureState = _featureState;
+    job.featureFrame = _featureFrame;
+    job.frameCountForIDs = _frameCountForIDs;
+    job.candidateIDs = NativeArray<std::int32_t>(k, Allocator::TempJob);
+    job.candidateValues = NativeArray<float>(k, Allocator::TempJob);
+    job.bannedIDs = _bannedIDs;
+    const auto& points = request.GetTrajectoryPoints();
+    for (int j = 0; j < p; ++j)
+    {
+        job.movementPositionArray[j] = points[static_cast<std::size_t>(j)].GetPoint();
+        job.movementForwardArray[j] = points[static_cast<std::size_t>(j)].GetForward();
+    }
+    job.movementMatrix = transform().localToWorldMatrix();
+    job.currentID = _currentID;
+    job.state = movement && movement->moveState ? movement->moveState->value : 0;
+    job.queryRate = queryRateInFrames;
+    job.trajPoints = p;
+    job.positionWeight = weightTrajPositions;
+    job.forwardWeight = weightTrajForwards;
+    job.searchIndex = _searchIndex;
+
+    JobSystem::Instance().ScheduleJob(job).Complete();
+
+    // Slots no entry filled keep id 0, so entry 0 then joins the candidates.
+    for (int s = 0; s < k; ++s)
+    {
+        _trajCandidatesRef.push_back(&EntryAt(job.candidateIDs[s]));
+    }
+    job.movementPositionArray.Dispose();
+    job.movementForwardArray.Dispose();
+    job.candidateIDs.Dispose();
+    job.candidateValues.Dispose();
+}
+
+std::int32_t MotionMatching::PoseMatching()
+{
+    // Right after the advance the playing entry can lie past the last row; the query then is the last row.
+    const MMPose& query = EntryAt(_currentID).GetPose();
+    const int c = static_cast<int>(_trajCandidatesRef.size());
+    PoseMatchingJob job;
+    job.chunkLength = 7;
+    job.cPose_rootVel = query.GetRootVelocity();
+    job.cPose_leftFootVel = query.GetLeftFootVelocity();
+    job.cPose_rightFootVel = query.GetRightFootVelocity();
+    job.cPose_neckVel = query.GetNeckVelocity();
+    job.cPose_leftFootPos = query.GetLeftFootPos();
+    job.cPose_rightFootPos = query.GetRightFootPos();
+    job.cPose_neckPos = query.GetNeckPos();
+    job.bestID = NativeArray<std::int32_t>(1, Allocator::TempJob);
+    job.candidateIDs = NativeArray<std::int32_t>(c, Allocator::TempJob);
+    job.candidatesPoseData = NativeArray<Vector3>(7 * c, Allocator::TempJob);
+    for (int i = 0; i < c; ++i)
+    {
+        const FeatureVector& e = *_trajCandidatesRef[static_cast<std::size_t>(i)];
+        const MMPose& pose = e.GetPose();
+        job.candidateIDs[i] = e.GetID();
+        job.candidatesPoseData[7 * i + 0] = pose.GetRootVelocity();
+        job.candidatesPoseData[7 * i + 1] = pose.GetLeftFootVelocity();
+        job.candidatesPoseData[7 * i + 2] = pose.GetRightFootVelocity();
+        job.candidatesPoseData[7 * i + 3] = pose.GetNeckVelocity();
+        job.candidatesPoseData[7 * i + 4] = pose.GetLeftFootPos();
+        job.candidatesPoseData[7 * i + 5] = pose.GetRightFootPos();
+        job.candidatesPoseData[7 * i + 6] = pose.GetNeckPos();
+    }
+    job.rootVelWeight = weightRootVel;
+    job.feetVelWeight = weightFeetVel;
+    job.neckVelWeight = weightNeckVel;
+    job.feetPosWeight = weightFeetPos;
+    job.neckPosWeight = weightNeckPos;
+
+    JobSystem::Instance().ScheduleJob(job).Complete();
+
+    const std::int32_t best = job.bestID[0];
+    job.bestID.Dispose();
+    job.candidateIDs.Dispose();
+    job.candidatesPoseData.Dispose();
+    return best;
+}
+
+void MotionMatching::UpdateAnimation(std::int32_t id, std::int32_t frame)
+{
+    if (featureVectors.empty())
+    {
+        return; // idle: there is no entry to play
+    }
+    const FeatureVector& entry = EntryAt(id);
+    const auto clip = std::find(allClips.begin(), allClips.end(), entry.GetClipName());
+    if (clip != allClips.end())
+    {
+        _currentClip = *clip;
+    }
+    // Until some choice has named a clip of the container there is nothing to cross-fade to.
+    if (!_currentClip.empty() && animator && animator->HasController())
+    {
+        const float fps = animationFrameRate;
+        animator->CrossFadeInFixedTime(_currentClip, static_cast<float>(queryRateInFrames) / fps, 0,
+                                       static_cast<float>(frame) / fps);
+    }
+    _currentID = id;
+
+    // While disabled the ring is freed; a choice made then is played but not remembered.
+    if (_bannedIDs.IsCreated())
+    {
+        _bannedIDs.Add(id);
+        if (_bannedIDs.Length() > banQueueSize)
+        {
+            _bannedIDs.RemoveAtSwapBack(_queueCounter);
+        }
+        // ">=" rather than "==": with a ring of 0 (or less) slots the counter stays at 0 and nothing stays banned.
+        if (++_queueCounter >= banQueueSize)
+        {
+            _queueCounter = 0;
+        }
+    }
+
+    if (Platform::Trace::enabled() && (entry.GetClipName() != _tracedClip || frame != _tracedFrame))
+    {
+        _tracedClip = entry.GetClipName();
+        _tracedFrame = frame;
+        Platform::Trace::Emit("motion", Platform::Json{{"clip", _tracedClip}, {"frame", frame}});
+    }
+}
+
+//--- Layer fades
+
+void MotionMatching::ChangeLayerWeight(std::int32_t layerIndex, std::int32_t desiredWeight)
+{
+    changeAnimLayer = true;
+    _changeLayerIndex = layerIndex;
+    _changeLayerDesiredWeight = desiredWeight;
+    _changeLayerCurrentWeight = animator ? animator->GetLayerWeight(layerIndex) : 0.0f;
+}
+
+void MotionMatching::StepLayerFade()
+{
+    if (!changeAnimLayer)
+    {
+        return;
+    }
+    const float target = static_cast<float>(_changeLayerDesiredWeight);
+    // Past the last step the factor would exceed 1 and the weight overshoot and never land, so it stops at the
+    // target; a fade length of 0 or less lands at once.
+    const float factor = animLayerWeightChange > 0 ? _fixedUpdateChangeAnimLayerCounter / animLayerWeightChange : 1.0f;
+    const float w = factor >= 1 ? target : _changeLayerCurrentWeight + (target - _changeLayerCurrentWeight) * factor;
+    _changeLayerCurrentWeight = w;
+    if (animator)
+    {
+        animator->SetLayerWeight(_changeLayerIndex, w);
+    }
+    _fixedUpdateChangeAnimLayerCounter += 1;
+    if (w == target)
+    {
+        _fixedUpdateChangeAnimLayerCounter = 0;
+        changeAnimLayer = false;
+    }
+}
+
+//--- Reflection
+
+std::string MotionMatching::Describe() const
+{
+    return "MotionMatching on '" + name() + "'";
+}
+
+void MotionMatching::Reflect(Platform::Reflector& r)
+{
+    r.Field("pointsPerTrajectory", &MotionMatching::pointsPerTrajectory);
+    r.Field("framesBetweenTrajectoryPoints", &MotionMatching::framesBetweenTrajectoryPoints);
+    r.Field("queryRateInFrames", &MotionMatching::queryRateInFrames);
+    r.Field("candidatesFromTrajectory", &MotionMatching::candidatesFromTrajectory);
+    r.Field("banQueueSize", &MotionMatching::banQueueSize);
+    r.Field("animLayerWeightChange", &MotionMatching::animLayerWeightChange);
+    r.Field("animationFrameRate", &MotionMatching::animationFrameRate);
+    r.Field("weightRootVel", &MotionMatching::weightRootVel);
+    r.Field("weightFeetVel", &MotionMatching::weightFeetVel);
+    r.Field("weightNeckVel", &MotionMatching::weightNeckVel);
+    r.Field("weightNeckPos", &MotionMatching::weightNeckPos);
+    r.Field("weightFeetPos", &MotionMatching::weightFeetPos);
+    r.Field("weightTrajPositions", &MotionMatching::weightTrajPositions);
+    r.Field("weightTrajForwards", &MotionMatching::weightTrajForwards);
+    r.Field("joints", &MotionMatching::joints);
+    r.Field("animContainer", &MotionMatching::animContainer);
+    r.Field("states", &MotionMatching::states);
+}
+
+WISTMOOR_REGISTER_COMPONENT(MotionMatching);
+
+} // namespace Wistmoor::MotionMatching

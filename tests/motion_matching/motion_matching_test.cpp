@@ -1,0 +1,223 @@
+#include "motion_matching_fixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace Wistmoor::MotionMatching;
+using namespace Wistmoor::MotionMatching::Testing;
+using Wistmoor::Platform::LogType;
+using Wistmoor::Platform::NativeAllocations;
+
+namespace
+{
+
+// Clip "A" of 30 standing idle rows. Every entry's trajectory is the same, so the trajectory stage ranks the usable
+// entries in id order, and the pose stage picks the candidate whose seed is nearest the query's. Row 10 looks like
+// row 20 and the last row like row 4, which makes the query row visible in the choice.
+std::string ThirtyRows()
+{
+    return FeatureFile(StandingClip("A", 30, 0, {{10, 20.0f}, {29, 4.0f}}));
+}
+
+int ErrorCount(const MotionMatchingWorld& f)
+{
+    return f.w.CountLog(LogType::Error, "");
+}
+
+TEST(MotionMatchingRuntime, TheFirstStepSearchesWithEntryQueryRateAsTheQueryAndCrossFadesToTheChoice)
+{
+    const std::string file = ThirtyRows();
+    MotionMatchingWorld f(file.c_str());
+    ASSERT_NE(f.mm, nullptr);
+    ASSERT_EQ(f.mm->GetFeatureVectors().size(), 30u);
+    EXPECT_FALSE(f.mm->IsSearching()) << "the arrays wait for the first frame";
+
+    f.w.StepFrames(1);
+    // Candidates are 11..20 (0..10 were "just played"); the query, entry 10, looks exactly like entry 20.
+    EXPECT_EQ(f.mm->_currentID, 20);
+    EXPECT_EQ(f.animator->GetCurrentStateName(0), "A");
+    EXPECT_FLOAT_EQ(f.animator->GetCurrentStateTime(0), 20 / 50.0f);
+    ASSERT_EQ(f.w.TraceOf("motion").size(), 1u);
+    EXPECT_EQ(f.w.TraceOf("motion")[0].members, (Wistmoor::Platform::Json{{"clip", "A"}, {"frame", 20}}));
+    EXPECT_EQ(ErrorCount(f), 0);
+}
+
+TEST(MotionMatchingRuntime, SearchesComeEveryQueryRateStepsAndAQueryPastTheLastRowReadsTheLastRow)
+{
+    const std::string file = ThirtyRows();
+    MotionMatchingWorld f(file.c_str());
+    f.w.StepFrames(10);
+    EXPECT_EQ(f.TracedFrames(), std::vector<int>({20}));
+    f.w.StepFrames(1);
+    // 20 + 10 lies past the 30 rows: the query is row 29, which looks like row 4.
+    EXPECT_EQ(f.TracedFrames(), std::vector<int>({20, 4}));
+    EXPECT_EQ(f.mm->_currentID, 4);
+    f.w.StepFrames(20);
+    // Query 14 among 0..3 and 15..19 (4 and 20 banned, 4..14 just played, 21.. too near the clip end) picks 15; then
+    // query 25 among 0..3 and 5..10 picks 10, whose seed 20 is the nearest.
+    EXPECT_EQ(f.TracedFrames(), std::vector<int>({20, 4, 15, 10}));
+    EXPECT_EQ(f.Banned(), std::vector<int>({20, 4, 15, 10}));
+    EXPECT_EQ(ErrorCount(f), 0);
+}
+
+TEST(MotionMatchingRuntime, TheCrossFadeLastsQueryRateFramesAndStartsAtTheChosenFrame)
+{
+    struct Case
+    {
+        float frameRate;
+        int fadeFrames;
+        const char* name;
+    };
+
+    const Case cases[] = {{50, 10, "50 frames per second: 10 frames"}, {25, 20, "25 frames per second: 20 frames"}};
+    const std::string file = ThirtyRows();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MotionMatchingWorld f(file.c_str(), "\"animationFrameRate\": " + std::to_string(c.frameRate));
+        f.w.StepFrames(11); // the second choice, entry 4, cross-fades from the first
+        ASSERT_EQ(f.mm->_currentID, 4);
+        EXPECT_TRUE(f.animator->IsInTransition(0));
+        EXPECT_FLOAT_EQ(f.animator->GetCurrentStateTime(0), 4 / c.frameRate);
+        // No further search may start another cross-fade while this one is timed.
+        f.mm->SetEnabled(false);
+        f.w.StepFrames(c.fadeFrames - 1);
+        EXPECT_TRUE(f.animator->IsInTransition(0));
+        f.w.StepFrames(1);
+        EXPECT_FALSE(f.animator->IsInTransition(0));
+    }
+}
+
+TEST(MotionMatchingRuntime, ChoicesNamingNoClipOfTheContainerLeaveTheAnimatorAlone)
+{
+    const std::string file = ThirtyRows();
+    MotionMatchingWorld f(file.c_str(), "", R"(["B"])");
+    f.w.StepFrames(21);
+    EXPECT_EQ(f.TracedFrames(), std::vector<int>({20, 4, 15}));
+    EXPECT_EQ(f.mm->_currentID, 15) << "the playing entry follows the choice";
+    EXPECT_EQ(f.mm->_currentClip, "");
+    EXPECT_EQ(f.animator->GetCurrentStateName(0), "Start");
+    EXPECT_FALSE(f.animator->IsInTransition(0));
+    EXPECT_EQ(ErrorCount(f), 0);
+}
+
+TEST(MotionMatchingRuntime, WithNoEntryOfThePlayersMovementStateEntryZeroIsPlayed)
+{
+    // Every row is a walking one; the player stands.
+    const std::string file = FeatureFile(StandingClip("A", 30, 2));
+    MotionMatchingWorld f(file.c_str());
+    f.w.StepFrames(11);
+    EXPECT_EQ(f.TracedFrames(), std::vector<int>({0}));
+    EXPECT_EQ(f.mm->_currentID, 0);
+    ASSERT_EQ(f.mm->_trajCandidatesRef.size(), 10u);
+    for (const FeatureVector* candidate : f.mm->_trajCandidatesRef)
+    {
+        EXPECT_EQ(candidate->GetID(), 0);
+    }
+    EXPECT_EQ(f.animator->GetCurrentStateName(0), "A");
+    EXPECT_EQ(f.animator->GetCurrentStateTime(0), 0.0f) << "each search plays entry 0 from its frame 0 again";
+}
+
+TEST(MotionMatchingRuntime, TheBanRingKeepsTheLastChoicesEachNewOneTakingTheOldestSlot)
+{
+    const std::string file = ThirtyRows();
+    MotionMatchingWorld f(file.c_str(), "\"banQueueSize\": 3");
+    f.w.StepFrames(1);
+    // Enabling again starts from an empty ring.
+    f.mm->SetEnabled(false);
+    f.mm->SetEnabled(true);
+    ASSERT_TRUE(f.Banned().empty());
+    const int a = 1, b = 2, c = 3, d = 5, e = 6;
+    for (int id : {a, b, c})
+    {
+        f.mm->UpdateAnimation(id, id);
+    }
+    EXPECT_EQ(f.Banned(), std::vector<int>({a, b, c}));
+    f.mm->UpdateAnimation(d, d);
+    EXPECT_EQ(f.Banned(), std::vector<int>({d, b, c}));
+    f.mm->UpdateAnimation(e, e);
+    EXPECT_EQ(f.Banned(), std::vector<int>({d, e, c}));
+    EXPECT_EQ(f.mm->_currentID, e);
+}
+
+TEST(MotionMatchingRuntime, ABanRingOfNoSlotsBansNothing)
+{
+    const std::string file = ThirtyRows();
+    MotionMatchingWorld f(file.c_str(), "\"banQueueSize\": 0");
+    f.w.StepFrames(31);
+    EXPECT_TRUE(f.Banned().empty());
+    EXPECT_EQ(f.TracedFrames().size(), 4u);
+    EXPECT_EQ(ErrorCount(f), 0);
+}
+
+TEST(MotionMatchingRuntime, DisablingFreesTheArraysAndEnablingAgainAllocatesThemAndSearchesAtOnce)
+{
+    const std::string file = ThirtyRows();
+    MotionMatchingWorld f(file.c_str());
+    f.w.StepFrames(1);
+    EXPECT_TRUE(f.mm->IsSearching());
+    EXPECT_GT(NativeAllocations::LiveCount(), f.baseline);
+
+    f.mm->SetEnabled(false);
+    EXPECT_FALSE(f.mm->IsSearching());
+    EXPECT_EQ(NativeAllocations::LiveCount(), f.baseline) << "every persistent array is freed";
+    f.w.StepFrames(30);
+    EXPECT_EQ(f.TracedFrames().size(), 1u);
+
+    f.mm->SetEnabled(true);
+    EXPECT_TRUE(f.mm->IsSearching());
+    f.w.StepFrames(1);
+    EXPECT_EQ(f.TracedFrames().size(), 2u) << "the first step after enabling searches";
+    EXPECT_EQ(ErrorCount(f), 0) << "no search ran on freed arrays";
+
+    // Deactivating the object frees them as well.
+    f.mm->gameObject().SetActive(false);
+    EXPECT_EQ(NativeAllocations::LiveCount(), f.baseline);
+}
+
+TEST(MotionMatchingRuntime, WithoutADatabaseOrWithUnusableSettingsItLogsThatItIsIdleAndNeverSearches)
+{
+    struct Case
+    {
+        const char* file;
+        std::string settings;
+        const char* error;
+        const char* idle;
+        const char* name;
+    };
+
+    const std::string good = ThirtyRows();
+    const std::string shortRow = FeatureFile({StandingRow("A", 30, 0, 0, 0), "A,30,1,0"});
+    const Case cases[] = {
+        {nullptr, "", "MotionMatching/AnimData", "the animation database did not load", "missing file"},
+        {shortRow.c_str(), "", "line 3, column \"RootPos.x\"", "the animation database did not load", "short row"},
+        {good.c_str(), "\"candidatesFromTrajectory\": 0", nullptr, "candidatesFromTrajectory must be 1 or more",
+         "no candidates"},
+        {good.c_str(), "\"queryRateInFrames\": 0", nullptr, "queryRateInFrames must be 1 or more", "no query rate"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MotionMatchingWorld f(c.file, c.settings);
+        EXPECT_EQ(f.w.CountLog(LogType::Error, ""), c.error != nullptr ? 1 : 0);
+        if (c.error != nullptr)
+        {
+            EXPECT_EQ(f.w.CountLog(LogType::Error, c.error), 1);
+        }
+        EXPECT_EQ(f.w.CountLog(LogType::Warning, std::string("MotionMatching on 'Player' is idle: ") + c.idle), 1);
+        f.w.StepFrames(25);
+        EXPECT_FALSE(f.mm->IsSearching());
+        EXPECT_EQ(NativeAllocations::LiveCount(), f.baseline);
+        EXPECT_TRUE(f.w.TraceOf("motion").empty());
+        EXPECT_EQ(f.mm->_currentID, 0);
+        EXPECT_EQ(f.animator->GetCurrentStateName(0), "Start");
+        // Enabling it again does not wake it.
+        f.mm->SetEnabled(false);
+        f.mm->SetEnabled(true);
+        f.w.StepFrames(1);
+        EXPECT_FALSE(f.mm->IsSearching());
+    }
+}
+
+} // namespace
