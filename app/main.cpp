@@ -1,4 +1,5 @@
 #include "runner.h"
+#include "window.h"
 
 #include <iostream>
 
@@ -13,8 +14,13 @@ int main(int argc, char** argv)
     }
     if (!options.headless)
     {
-        // The window arrives with the renderer; until then the game runs headless and prints what happens.
-        std::cerr << "wistmoor: no window yet; running headless\n";
+        const int status = Wistmoor::App::RunWindow(options);
+        if (status != Wistmoor::App::noWindow)
+        {
+            return status;
+        }
+        // Without a display the game still runs, headless, and prints what happens.
+        std::cerr << "wistmoor: running headless instead\n";
         options.headless = true;
     }
     if (options.demo && options.tracePath.empty())

@@ -10,6 +10,7 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/preferences.h"
+#include "screenshots.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,9 +62,16 @@ public:
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
 
+    /// Motion-matching choices come five times a second; they are written only on request.
+    bool traceMotion = false;
+
 private:
     void Write(const std::string& event, const Json& members)
     {
+        if (!traceMotion && event == "motion")
+        {
+            return;
+        }
         Json line = Json::object();
         line["t"] = _engine.time().time();
         line["ev"] = event;
@@ -88,7 +96,8 @@ private:
 const char* Usage()
 {
     return "usage: wistmoor [--headless] [--scene N|NAME] [--input FILE] [--seconds S] [--until-scene N]\n"
-           "                [--trace FILE|-] [--prefs PATH] [--fps N] [--demo]\n";
+           "                [--trace FILE|-] [--trace-motion] [--prefs PATH] [--fps N] [--demo] [--window WxH]\n"
+           "                [--debug-draw] [--screenshots DIR --every S]\n";
 }
 
 bool ParseArguments(int argc, char** argv, RunOptions& options, std::string& error)
@@ -116,6 +125,49 @@ bool ParseArguments(int argc, char** argv, RunOptions& options, std::string& err
         {
             options.demo = true;
         }
+        else if (arg == "--debug-draw")
+        {
+            options.debugDraw = true;
+        }
+        else if (arg == "--screenshots")
+        {
+            if (!value(options.screenshotFolder))
+            {
+                return false;
+            }
+        }
+        else if (arg == "--every")
+        {
+            if (!value(text))
+            {
+                return false;
+            }
+            if (!ParseNumber(text, number) || !(number > 0))
+            {
+                error = "--every needs a number of seconds above 0, not \"" + text + "\"";
+                return false;
+            }
+            options.screenshotEvery = static_cast<float>(number);
+        }
+        else if (arg == "--window")
+        {
+            if (!value(text))
+            {
+                return false;
+            }
+            const std::size_t x = text.find('x');
+            double w = 0;
+            double h = 0;
+            if (x == std::string::npos || !IsIndex(text.substr(0, x)) || !IsIndex(text.substr(x + 1)) ||
+                !ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h) || w < 16 || h < 16 ||
+                w > 8192 || h > 8192)
+            {
+                error = "--window needs a size like 1280x720 (16 to 8192 pixels each way), not \"" + text + "\"";
+                return false;
+            }
+            options.windowWidth = static_cast<int>(w);
+            options.windowHeight = static_cast<int>(h);
+        }
         else if (arg == "--scene")
         {
             if (!value(options.scene))
@@ -129,6 +181,10 @@ bool ParseArguments(int argc, char** argv, RunOptions& options, std::string& err
             {
                 return false;
             }
+        }
+        else if (arg == "--trace-motion")
+        {
+            options.traceMotion = true;
         }
         else if (arg == "--trace")
         {
@@ -158,6 +214,7 @@ bool ParseArguments(int argc, char** argv, RunOptions& options, std::string& err
             if (arg == "--seconds")
             {
                 options.seconds = static_cast<float>(number);
+                options.secondsGiven = true;
             }
             else if (arg == "--until-scene")
             {
@@ -171,6 +228,7 @@ bool ParseArguments(int argc, char** argv, RunOptions& options, std::string& err
                     return false;
                 }
                 options.fps = static_cast<int>(number);
+                options.fpsGiven = true;
             }
         }
         else
@@ -232,6 +290,12 @@ int RunHeadless(const RunOptions& options)
     if (traceOut != nullptr)
     {
         trace = std::make_unique<TraceWriter>(engine, *traceOut);
+        trace->traceMotion = options.traceMotion;
+    }
+
+    if (Input* input = engine.GetSystem<Input>())
+    {
+        input->SetScreenSize(options.windowWidth, options.windowHeight);
     }
 
     SceneManager& scenes = engine.sceneManager();
@@ -264,11 +328,22 @@ int RunHeadless(const RunOptions& options)
         return 2;
     }
 
+    // Without EGL the writer is not made (and says why); the run goes on without pictures.
+    std::unique_ptr<ScreenshotWriter> screenshots;
+    if (!options.screenshotFolder.empty())
+    {
+        screenshots = ScreenshotWriter::Start(options);
+    }
+
     const float frame = 1.0f / static_cast<float>(options.fps);
     const long long frames = static_cast<long long>(options.seconds * static_cast<float>(options.fps) + 0.5f);
     for (long long i = 0; i < frames; ++i)
     {
         engine.Frame(frame);
+        if (screenshots != nullptr)
+        {
+            screenshots->AfterFrame(engine);
+        }
         if (engine.application().quitRequested())
         {
             break;

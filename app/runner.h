@@ -19,10 +19,23 @@ struct RunOptions
     int untilScene = -1;
     /// Where the JSON-lines trace goes: a file, "-" for stdout, empty for none.
     std::string tracePath;
+    /// Also trace the player's motion-matching choices ("motion" events with the clip and frame).
+    bool traceMotion = false;
     /// The preference file; empty uses the default place.
     std::string preferencesPath;
-    /// Frames per second of the scripted clock.
+    /// Frames per second of the scripted clock; in a window, the most frames drawn per second.
     int fps = 50;
+    /// Whether --seconds / --fps were given (a window runs until it is closed, at 60 frames per second, unless).
+    bool secondsGiven = false;
+    bool fpsGiven = false;
+    /// Headless: the folder PNG frames are written to (empty: none) and the game seconds between two of them.
+    std::string screenshotFolder;
+    float screenshotEvery = 1;
+    /// The window's size, and the size of headless screenshots, in pixels.
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    /// Starts with the debug overlay shown (F1 toggles it in a window).
+    bool debugDraw = false;
 };
 
 /// Reads the command line; false with `error` naming the bad argument.

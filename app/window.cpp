@@ -1,0 +1,158 @@
+#include "window.h"
+
+#include "platform/audio/audio_engine.h"
+#include "platform/core/log.h"
+#include "platform/engine/application.h"
+#include "platform/engine/engine.h"
+#include "platform/input/device_input.h"
+#include "platform/input/input.h"
+#include "platform/input/input_script.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/services/preferences.h"
+#include "render/renderer.h"
+#include "render/window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+namespace Wistmoor::App
+{
+
+using namespace Wistmoor::Platform;
+
+int RunWindow(const RunOptions& options)
+{
+    InputScriptParseResult script;
+    if (!options.inputScript.empty())
+    {
+        script = LoadInputScript(options.inputScript);
+        if (!script.ok())
+        {
+            std::cerr << "wistmoor: " << script.error << "\n";
+            return 2;
+        }
+    }
+
+    Render::WindowSettings settings;
+    settings.width = options.windowWidth;
+    settings.height = options.windowHeight;
+    std::string error;
+    std::unique_ptr<Render::Window> window = Render::Window::Open(settings, error);
+    if (window == nullptr)
+    {
+        std::cerr << "wistmoor: " << error << "\n";
+        return noWindow;
+    }
+    if (!options.tracePath.empty() || !options.screenshotFolder.empty())
+    {
+        std::cerr << "wistmoor: --trace and --screenshots are for headless runs (add --headless); the window ignores "
+                     "them\n";
+    }
+    Render::Renderer renderer;
+    if (!renderer.Initialize(error))
+    {
+        std::cerr << "wistmoor: the renderer cannot start: " << error << "\n";
+        return noWindow;
+    }
+
+    // Preferences live in the user's data folder unless --prefs names another place.
+    EngineOptions engineOptions;
+    engineOptions.preferencesPath =
+        options.preferencesPath.empty() ? Preferences::DefaultPath() : options.preferencesPath;
+    Engine engine(engineOptions);
+    Input& input = *engine.GetSystem<Input>();
+    DeviceInputSource device(input);
+    input.SetScreenSize(window->width(), window->height());
+    if (!options.inputScript.empty())
+    {
+        input.PlayScript(std::move(script.script));
+    }
+    if (AudioEngine* audio = engine.GetSystem<AudioEngine>())
+    {
+        audio->OpenOutputDevice();
+    }
+
+    SceneManager& scenes = engine.sceneManager();
+    int index = 0;
+    if (!options.scene.empty() && options.scene.find_first_not_of("0123456789") == std::string::npos)
+    {
+        index = std::atoi(options.scene.c_str());
+    }
+    else if (!options.scene.empty())
+    {
+        index = scenes.BuildIndexOf(options.scene);
+        if (index < 0)
+        {
+            index = scenes.AddDevelopmentScene(options.scene);
+        }
+    }
+    if (scenes.buildList().empty())
+    {
+        std::cerr << "wistmoor: the build list is empty; start a scene with --scene NAME\n";
+        return 2;
+    }
+    SceneLoadResult loaded = scenes.LoadSceneNow(index);
+    if (!loaded.ok)
+    {
+        std::cerr << "wistmoor: " << loaded.error << "\n";
+        return 2;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const int fps = options.fpsGiven ? options.fps : 60;
+    const auto frameBudget = std::chrono::duration<double>(1.0 / fps);
+    const Clock::time_point start = Clock::now();
+    Clock::time_point last = start;
+    Render::FrameOptions frame;
+    frame.debugDraw = options.debugDraw;
+    long long drawn = 0;
+    while (true)
+    {
+        const Clock::time_point frameStart = Clock::now();
+        const Render::WindowEvents events = window->PollEvents(device);
+        if (events.quit)
+        {
+            break;
+        }
+        if (events.toggleDebugDraw)
+        {
+            frame.debugDraw = !frame.debugDraw;
+        }
+        input.SetScreenSize(window->width(), window->height());
+        device.EndOfEvents();
+        // A long stall (a dragged window, a breakpoint) counts as one slow frame, not as a jump through the level.
+        const float seconds = std::min(0.1f, std::chrono::duration<float>(frameStart - last).count());
+        last = frameStart;
+        engine.Frame(seconds);
+        if (engine.application().quitRequested())
+        {
+            break;
+        }
+        renderer.Draw(engine, 0, window->drawableWidth(), window->drawableHeight(), frame);
+        window->Present();
+        ++drawn;
+        if (options.secondsGiven && std::chrono::duration<double>(Clock::now() - start).count() >= options.seconds)
+        {
+            break;
+        }
+        const auto spent = Clock::now() - frameStart;
+        if (spent < frameBudget)
+        {
+            std::this_thread::sleep_for(frameBudget - spent);
+        }
+    }
+    renderer.Shutdown();
+    if (AudioEngine* audio = engine.GetSystem<AudioEngine>())
+    {
+        audio->CloseOutputDevice();
+    }
+    std::cerr << "wistmoor: drew " << drawn << " frames in a " << window->width() << "x" << window->height()
+              << " window (video driver " << window->driverName() << ")\n";
+    return 0;
+}
+
+} // namespace Wistmoor::App

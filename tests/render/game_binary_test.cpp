@@ -1,0 +1,168 @@
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+#include <string>
+#include <sys/wait.h>
+
+namespace
+{
+
+struct RunResult
+{
+    int status;
+    std::string output;
+};
+
+// Runs a shell command line; stdout and stderr are captured together.
+RunResult RunCommand(const std::string& command)
+{
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+    {
+        return {-1, ""};
+    }
+    std::string output;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+    {
+        output.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::string DataFolder()
+{
+    return std::filesystem::path(__FILE__).parent_path().append("data").string();
+}
+
+// The game over the renderer's own test scene (an enemy with its view cone, a player, an orb, a canvas).
+std::string Game(const std::string& arguments)
+{
+    return "env WISTMOOR_RESOURCES=" + DataFolder() + " " + WISTMOOR_BINARY +
+           " --scene render_test --prefs :memory: " + arguments;
+}
+
+// A fresh, empty folder for one test's pictures.
+std::string PictureFolder(const char* name)
+{
+    const auto folder = std::filesystem::temp_directory_path() / (std::string("wistmoor_render_") + name);
+    std::filesystem::remove_all(folder);
+    return folder.string();
+}
+
+int CountPngs(const std::string& folder)
+{
+    int n = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    {
+        n += entry.path().extension() == ".png" ? 1 : 0;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST(HeadlessScreenshots, AreWrittenEveryIntervalOfGameTimeAndShowTheEnemysCone)
+{
+    const std::string folder = PictureFolder("every");
+    const RunResult r =
+        RunCommand(Game("--headless --seconds 1 --fps 50 --window 320x180 --every 0.5 --screenshots " + folder));
+    ASSERT_EQ(r.status, 0) << r.output;
+    if (r.output.find("no screenshots") != std::string::npos)
+    {
+        GTEST_SKIP() << "no offscreen OpenGL here: " << r.output;
+    }
+    // At 0.02 s (the first frame), 0.5 s and 1.0 s.
+    EXPECT_EQ(CountPngs(folder), 3) << r.output;
+    EXPECT_NE(r.output.find("wrote 3 screenshots"), std::string::npos) << r.output;
+
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    unsigned char* pixels = stbi_load((folder + "/frame_0002.png").c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 180);
+    int coneColoured = 0;
+    int distinct = 0;
+    int previous = -1;
+    for (int i = 0; i < width * height; ++i)
+    {
+        const int red = pixels[i * 3];
+        const int green = pixels[i * 3 + 1];
+        const int blue = pixels[i * 3 + 2];
+        // The enemy's light is orange-red over the grey-green ground.
+        coneColoured += red > green + 25 && red > blue + 25 ? 1 : 0;
+        const int packed = (red << 16) | (green << 8) | blue;
+        distinct += packed != previous ? 1 : 0;
+        previous = packed;
+    }
+    stbi_image_free(pixels);
+    EXPECT_GT(coneColoured, 200) << "the cone's colour does not appear";
+    EXPECT_GT(distinct, 1000) << "the picture is blank";
+}
+
+TEST(HeadlessScreenshots, AMissingEglIsNamedAndTheRunCarriesOnWithoutPictures)
+{
+    const std::string folder = PictureFolder("noegl");
+    // GLVND finds no EGL driver with an empty vendor list.
+    const RunResult r = RunCommand("__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json " +
+                                   Game("--headless --seconds 0.5 --trace - --screenshots " + folder));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("no screenshots: EGL"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(R"("ev":"scene")"), std::string::npos) << "the run did not go on";
+    EXPECT_EQ(CountPngs(folder), 0);
+}
+
+TEST(WindowMode, WithoutADisplayTheGameSaysSoAndRunsHeadless)
+{
+    const RunResult r = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + Game("--seconds 0.2"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("no display for a window"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("running headless instead"), std::string::npos) << r.output;
+}
+
+TEST(WindowMode, OpensUnderXvfbDrawsFramesAndExitsCleanly)
+{
+    if (RunCommand("command -v xvfb-run").status != 0)
+    {
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it); the window test is skipped";
+    }
+    // The machines tests run on have no sound card; SDL's silent driver stands in for it. Mesa's X11 GL driver
+    // unloads itself at exit before the leak checker looks, leaving a kilobyte of its own without an owner, so
+    // this run alone is not leak-checked (the headless runs and the in-process renderer tests are).
+    const RunResult r = RunCommand("xvfb-run -a -s '-screen 0 1280x720x24' env SDL_AUDIODRIVER=dummy "
+                                   "ASAN_OPTIONS=detect_leaks=0 " +
+                                   Game("--window 640x360 --seconds 1 --debug-draw"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("running headless"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("frames in a 640x360 window (video driver x11)"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("drew 0 frames"), std::string::npos) << r.output;
+}
+
+TEST(WindowMode, BadWindowSizesAndIntervalsAreNamed)
+{
+    struct Case
+    {
+        const char* args;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        {"--window 800", "--window needs a size like 1280x720"},
+        {"--window 8x8", "--window needs a size like 1280x720"},
+        {"--window axb", "--window needs a size like 1280x720"},
+        {"--headless --every 0 --screenshots x", "--every needs a number of seconds above 0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.args);
+        const RunResult r = RunCommand(Game(c.args));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+}
