@@ -1,6 +1,8 @@
 #include "runner.h"
 #include "window.h"
 
+#include "platform/services/resources.h"
+
 #include <iostream>
 
 int main(int argc, char** argv)
@@ -23,9 +25,22 @@ int main(int argc, char** argv)
         std::cerr << "wistmoor: running headless instead\n";
         options.headless = true;
     }
-    if (options.demo && options.tracePath.empty())
+    if (options.demo)
     {
-        options.tracePath = "-";
+        // Until the game's levels are in the build list, the demo is the playground walk with its input script.
+        if (options.scene.empty())
+        {
+            options.scene = "playground";
+        }
+        if (options.inputScript.empty() && options.scene == "playground")
+        {
+            options.inputScript = Wistmoor::Platform::Resources::Root() + "/demo/playground.txt";
+            options.seconds = 22;
+        }
+        if (options.tracePath.empty())
+        {
+            options.tracePath = "-";
+        }
     }
     return Wistmoor::App::RunHeadless(options);
 }
