@@ -6,6 +6,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/ui_system.h"
 #include "render/renderer_state.h"
 
 #include <algorithm>
@@ -17,25 +18,6 @@ using namespace Wistmoor::Platform;
 
 namespace
 {
-
-/// The same order the interface takes presses in: the canvas's sorting order, then the path of sibling indices from
-/// the root, so that later elements draw over earlier ones and children over their parents.
-std::vector<int> DrawKey(const Component& c, const std::vector<GameObject*>& roots)
-{
-    std::vector<int> path;
-    const Transform* t = &c.transform();
-    while (t->parent() != nullptr)
-    {
-        path.push_back(t->GetSiblingIndex());
-        t = t->parent();
-    }
-    const auto it = std::find(roots.begin(), roots.end(), &t->gameObject());
-    path.push_back(static_cast<int>(it - roots.begin()));
-    const Canvas* canvas = c.GetComponentInParent<Canvas>();
-    path.push_back(canvas != nullptr ? canvas->sortingOrder : 0);
-    std::reverse(path.begin(), path.end());
-    return path;
-}
 
 void AppendRect(const ScreenRect& r, Color c, std::vector<FlatVertex>& out)
 {
@@ -75,7 +57,7 @@ void Renderer::State::DrawInterface(Engine& engine, Scene& scene, int width, int
         {
             continue;
         }
-        entries.push_back({DrawKey(*graphic, roots), graphic});
+        entries.push_back({UIDrawKey(*graphic, roots), graphic});
     }
     if (entries.empty())
     {

@@ -21,9 +21,18 @@ namespace
 [[maybe_unused]] const bool registered =
     EngineSystemRegistry::Register(UISystem::order, [](Engine& e) { return std::make_unique<UISystem>(e); });
 
-/// Draw order of an object: its canvas's sorting order, then its path of sibling indices from the root. Later paths
-/// draw over earlier ones, and a child over its parent.
-std::vector<int> DrawKey(const Component& c, const std::vector<GameObject*>& roots)
+bool Hits(const Component& c, Vector2 position)
+{
+    const RectTransform* rect = c.GetComponent<RectTransform>();
+    return rect != nullptr && c.isActiveAndEnabled() && CanvasGroup::GroupsBlockRaycasts(c.gameObject()) &&
+           rect->screenRect().Contains(position);
+}
+
+} // namespace
+
+// Draw order of an object: its canvas's sorting order, then its path of sibling indices from the root. Later paths
+// draw over earlier ones, and a child over its parent.
+std::vector<int> UIDrawKey(const Component& c, const std::vector<GameObject*>& roots)
 {
     std::vector<int> path;
     const Transform* t = &c.transform();
@@ -40,14 +49,6 @@ std::vector<int> DrawKey(const Component& c, const std::vector<GameObject*>& roo
     return path;
 }
 
-bool Hits(const Component& c, Vector2 position)
-{
-    const RectTransform* rect = c.GetComponent<RectTransform>();
-    return rect != nullptr && c.isActiveAndEnabled() && CanvasGroup::GroupsBlockRaycasts(c.gameObject()) &&
-           rect->screenRect().Contains(position);
-}
-
-} // namespace
 
 UISystem::UISystem(Engine& engine)
     : _engine(engine)
@@ -72,7 +73,7 @@ UISystem::Hit UISystem::HitAt(Vector2 position) const
         {
             return;
         }
-        std::vector<int> key = DrawKey(c, roots);
+        std::vector<int> key = UIDrawKey(c, roots);
         // On equal keys (a graphic on the button's own object) the button wins: it is what the press is for.
         if (best.top == nullptr || key > bestKey || (key == bestKey && selectable != nullptr))
         {

@@ -10,7 +10,9 @@
 namespace Wistmoor::Platform
 {
 
+class Component;
 class Engine;
+class GameObject;
 class Selectable;
 
 /// Routes this frame's touches to the interface: each finger that goes down over an element presses the topmost one
@@ -58,5 +60,9 @@ private:
     Engine& _engine;
     std::vector<Held> _held;
 };
+
+/// The order interface elements are drawn and hit in: the canvas's sorting order, then the path of sibling indices
+/// from the scene's root objects `roots`; a later key draws over an earlier one, and a child over its parent.
+std::vector<int> UIDrawKey(const Component& element, const std::vector<GameObject*>& roots);
 
 } // namespace Wistmoor::Platform
