@@ -297,7 +297,9 @@ void Movement::FixedUpdate()
         }
     }
 
-    if (touchMoved)
+    // A held player is not walked by a finger that was already down: at a memory orb the walking constraints stay on
+    // and the orb drives the walk itself, so the stale joystick direction would carry the player on through the orb.
+    if (touchMoved && !moveFrozen)
     {
         movePlayer(direction);
     }

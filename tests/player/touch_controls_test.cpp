@@ -154,3 +154,30 @@ TEST(TouchControls, AtAMemoryOrbRightHandTouchesAreIgnoredAndTheWalkIsAtWalkSpee
 }
 
 } // namespace Wistmoor::Testing
+
+namespace Wistmoor::Testing
+{
+
+TEST(TouchControls, AHeldStickDoesNotWalkAPlayerFrozenAtAMemoryOrbAndWalksAgainOnceReleased)
+{
+    PlayerFixture f;
+    f.Begin();
+    f.atOrb.value = true;
+    f.Drag(0, {300, 300}, {0, 100});
+    f.w.StepFrames(10);
+    ASSERT_GT(f.player.transform().position().z, 0.1f) << "the stick walks the player";
+
+    f.movement->Frozen(true);
+    f.w.StepFrames(2);
+    const Platform::Vector3 held = f.player.transform().position();
+    f.w.StepFrames(25);
+    EXPECT_LT(Platform::Vector3::Distance(f.player.transform().position(), held), 0.05f)
+        << "the orb holds the player although the finger is still down";
+
+    f.movement->Frozen(false);
+    f.touches.Move(0, 300, 420);
+    f.w.StepFrames(10);
+    EXPECT_GT(f.player.transform().position().z, held.z + 0.1f);
+}
+
+} // namespace Wistmoor::Testing
