@@ -240,6 +240,29 @@ bool ParseArguments(int argc, char** argv, RunOptions& options, std::string& err
     return true;
 }
 
+int StartSceneIndex(SceneManager& scenes, const std::string& scene)
+{
+    int index = 0;
+    if (IsIndex(scene))
+    {
+        index = std::atoi(scene.c_str());
+    }
+    else if (!scene.empty())
+    {
+        index = scenes.BuildIndexOf(scene);
+        if (index < 0)
+        {
+            index = scenes.AddDevelopmentScene(scene);
+        }
+    }
+    if (scenes.buildList().empty())
+    {
+        std::cerr << "wistmoor: the build list is empty; start a scene with --scene NAME\n";
+        return -1;
+    }
+    return index;
+}
+
 int RunHeadless(const RunOptions& options)
 {
     // The script is read before anything starts, so that a malformed line stops the run before its first frame.
@@ -299,22 +322,9 @@ int RunHeadless(const RunOptions& options)
     }
 
     SceneManager& scenes = engine.sceneManager();
-    int index = 0;
-    if (IsIndex(options.scene))
+    const int index = StartSceneIndex(scenes, options.scene);
+    if (index < 0)
     {
-        index = std::atoi(options.scene.c_str());
-    }
-    else if (!options.scene.empty())
-    {
-        index = scenes.BuildIndexOf(options.scene);
-        if (index < 0)
-        {
-            index = scenes.AddDevelopmentScene(options.scene);
-        }
-    }
-    if (scenes.buildList().empty())
-    {
-        std::cerr << "wistmoor: the build list is empty; start a scene with --scene NAME\n";
         return 2;
     }
     scenes.AddSceneLoadedHandler(

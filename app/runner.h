@@ -2,6 +2,11 @@
 
 #include <string>
 
+namespace Wistmoor::Platform
+{
+class SceneManager;
+}
+
 namespace Wistmoor::App
 {
 
@@ -43,6 +48,10 @@ bool ParseArguments(int argc, char** argv, RunOptions& options, std::string& err
 
 /// The usage text.
 const char* Usage();
+
+/// The build index `--scene` names (a build index or a scene name; a name outside the list is placed after it for
+/// this run; empty starts index 0), or -1 with a message on stderr when the build list is empty.
+int StartSceneIndex(Platform::SceneManager& scenes, const std::string& scene);
 
 /// Runs the game without a window; returns the process status (0 ok, 1 bad input, 2 a scene failed to load or the
 /// input script has a malformed line).

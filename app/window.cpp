@@ -77,22 +77,9 @@ int RunWindow(const RunOptions& options)
     }
 
     SceneManager& scenes = engine.sceneManager();
-    int index = 0;
-    if (!options.scene.empty() && options.scene.find_first_not_of("0123456789") == std::string::npos)
+    const int index = StartSceneIndex(scenes, options.scene);
+    if (index < 0)
     {
-        index = std::atoi(options.scene.c_str());
-    }
-    else if (!options.scene.empty())
-    {
-        index = scenes.BuildIndexOf(options.scene);
-        if (index < 0)
-        {
-            index = scenes.AddDevelopmentScene(options.scene);
-        }
-    }
-    if (scenes.buildList().empty())
-    {
-        std::cerr << "wistmoor: the build list is empty; start a scene with --scene NAME\n";
         return 2;
     }
     SceneLoadResult loaded = scenes.LoadSceneNow(index);
