@@ -2,6 +2,8 @@
 
 #include "platform/engine/engine.h"
 #include "platform/input/input_script.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_manager.h"
 
 #include <algorithm>
 
@@ -132,6 +134,17 @@ void Input::ApplyTouches()
         }
     }
     _queue = std::move(later);
+}
+
+void Input::OnSceneLoaded(Scene& scene)
+{
+    if (_script)
+    {
+        const std::vector<std::string>& names = _engine.sceneManager().buildList();
+        const int index = scene.buildIndex();
+        const bool listed = index >= 0 && index < static_cast<int>(names.size());
+        _script->SceneLoaded(listed ? names[static_cast<std::size_t>(index)] : std::string(), scene.name());
+    }
 }
 
 void Input::BeginFrame(float)

@@ -89,6 +89,9 @@ public:
 
     void BeginFrame(float realSeconds) override;
 
+    /// A script waiting for this scene (`scene NAME`) goes on from the next frame.
+    void OnSceneLoaded(Scene& scene) override;
+
 private:
     struct Queued
     {

@@ -224,7 +224,7 @@ bool ParseLine(LineReader& r, InputScriptCommand& c)
         c.name = r.Rest(2);
         return true;
     }
-    return r.Fail("unknown command '" + name + "'; expected stick, tap, swipe, touch, press or key");
+    return r.Fail("unknown command '" + name + "'; expected stick, tap, swipe, touch, press, key or scene");
 }
 
 } // namespace
@@ -256,8 +256,19 @@ InputScriptParseResult ParseInputScript(std::string_view text, const std::string
             continue;
         }
         LineReader reader(source, lineNumber, std::move(tokens));
+        if (reader.command() == "scene")
+        {
+            if (reader.values() < 1)
+            {
+                result.error = source + ":" + std::to_string(lineNumber) + ": 'scene' takes NAME, found 0 values";
+                return result;
+            }
+            result.script.sections.push_back(InputScriptSection{reader.Rest(1), lineNumber});
+            continue;
+        }
         InputScriptCommand command;
         command.line = lineNumber;
+        command.section = static_cast<int>(result.script.sections.size()) - 1;
         if (!ParseLine(reader, command))
         {
             result.error = reader.error();
@@ -265,9 +276,10 @@ InputScriptParseResult ParseInputScript(std::string_view text, const std::string
         }
         result.script.commands.push_back(std::move(command));
     }
-    // Lines may come in any order; equal times keep the order of the file.
+    // Lines may come in any order within a section; equal times keep the order of the file.
     std::stable_sort(result.script.commands.begin(), result.script.commands.end(),
-                     [](const InputScriptCommand& a, const InputScriptCommand& b) { return a.time < b.time; });
+                     [](const InputScriptCommand& a, const InputScriptCommand& b)
+                     { return a.section != b.section ? a.section < b.section : a.time < b.time; });
     return result;
 }
 
@@ -293,6 +305,24 @@ InputScriptPlayer::InputScriptPlayer(InputScript script)
 bool InputScriptPlayer::finished() const
 {
     return _next >= _script.commands.size() && _running.empty();
+}
+
+std::string InputScriptPlayer::awaitedScene() const
+{
+    if (_sectionStart.size() >= _script.sections.size() || _sectionLoaded)
+    {
+        return {};
+    }
+    return _script.sections[_sectionStart.size()].scene;
+}
+
+void InputScriptPlayer::SceneLoaded(const std::string& fileName, const std::string& sceneName)
+{
+    const std::string awaited = awaitedScene();
+    if (!awaited.empty() && (awaited == fileName || awaited == sceneName))
+    {
+        _sectionLoaded = true;
+    }
 }
 
 int InputScriptPlayer::FreeFinger() const
@@ -330,7 +360,7 @@ void InputScriptPlayer::Advance(Input& input, double now)
         switch (c.kind)
         {
             case Kind::Stick:
-                if (now + timeSlack >= c.endTime)
+                if (now + timeSlack >= _sectionStart[static_cast<std::size_t>(c.section)] + c.endTime)
                 {
                     input.QueueTouch(r.finger, TouchPhase::Ended, r.position);
                     done = true;
@@ -381,7 +411,20 @@ void InputScriptPlayer::Advance(Input& input, double now)
     }
     _running = std::move(still);
 
-    while (_next < _script.commands.size() && _script.commands[_next].time <= now + timeSlack)
+    // A section starts in the first frame after its scene loaded: its times count from this frame's clock, as they
+    // would in a run that started with that scene.
+    if (_sectionLoaded)
+    {
+        _sectionStart.push_back(now);
+        _sectionLoaded = false;
+    }
+    // A section's commands wait for every command of the sections before it, then for its own start.
+    auto due = [&](const InputScriptCommand& c)
+    {
+        const auto section = static_cast<std::size_t>(c.section);
+        return section < _sectionStart.size() && _sectionStart[section] + c.time <= now + timeSlack;
+    };
+    while (_next < _script.commands.size() && due(_script.commands[_next]))
     {
         const InputScriptCommand& c = _script.commands[_next];
         Running r{_next, -1, 1, Vector2::zero()};

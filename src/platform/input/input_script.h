@@ -43,16 +43,33 @@ struct InputScriptCommand
     std::string name;
     /// The line in the file, from 1.
     int line = 0;
+    /// The part of the script the command belongs to: 0 before the first `scene` line, then one more per `scene` line.
+    int section = 0;
+};
+
+/// A `scene NAME` line: the commands after it are timed from the first frame after the scene NAME loaded.
+struct InputScriptSection
+{
+    std::string scene;
+    int line = 0;
 };
 
 /// A parsed input script: text, one command a line, `#` starts a comment.
 ///
 ///     stick T0 T1 ANGLE STRENGTH | tap T | swipe T DX DY | touch T down|move|up FINGER X Y | press T OBJECT | key T
-///     NAME
+///     NAME | scene NAME
+///
+/// Times before the first `scene` line count from the start of the run. A `scene NAME` line waits for the scene NAME
+/// (its file name in the build list or the name inside the file) to load, after the previous `scene` line's scene
+/// did; the times after it count from the first frame of that load. So a script can follow the game from scene to
+/// scene without knowing how long each one took.
 struct InputScript
 {
     std::string source;
+    /// Sorted by section, then time (equal times in the order of the file).
     std::vector<InputScriptCommand> commands;
+    /// Section 0 is the start of the run (no scene); each `scene` line adds one.
+    std::vector<InputScriptSection> sections{InputScriptSection{}};
 
     /// Joystick radius in pixels that strength 1 reaches.
     float stickRadius = 100;
@@ -91,6 +108,13 @@ public:
     /// True once every command has been delivered and every finger lifted.
     bool finished() const;
 
+    /// Tells the player that a scene loaded; `fileName` is its build-list name, `sceneName` the name in its file.
+    /// The section waiting for it starts at the next Advance.
+    void SceneLoaded(const std::string& fileName, const std::string& sceneName);
+
+    /// The scene the next section waits for, or empty when no section waits.
+    std::string awaitedScene() const;
+
     const InputScript& script() const { return _script; }
 
 private:
@@ -106,6 +130,9 @@ private:
 
     InputScript _script;
     std::size_t _next = 0;
+    /// The start of each section on the engine's clock, for the sections that have started.
+    std::vector<double> _sectionStart{0.0};
+    bool _sectionLoaded = false;
     std::vector<Running> _running;
     std::vector<int> _rawFingers;
     /// Fingers lifted in this frame: not handed out again until the next one, when their Ended is over.

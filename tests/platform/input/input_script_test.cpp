@@ -182,6 +182,50 @@ TEST(InputScript, KeysAndPressesArriveInTheFrameOfTheirTime)
     EXPECT_EQ(pressed, std::vector<std::string>{"Continue Button"});
 }
 
+// A walkthrough follows the game from scene to scene: each `scene` line holds the commands after it until that scene
+// has loaded (after the one before it), then times them from the first frame of the load.
+TEST(InputScript, SceneLinesTimeTheirCommandsFromTheLoadOfTheirSceneInTheirOrder)
+{
+    TestWorld w;
+    InputDriver d(w);
+    d.Play("tap 0.1\nscene Second\ntap 0.2\nscene Third\ntap 0\n");
+    const std::string empty = R"({ "objects": [] })";
+    std::vector<float> began;
+    auto run = [&](int frames)
+    {
+        for (const Seen& s : Record(w, d, frames))
+        {
+            if (s.phase == TouchPhase::Began)
+            {
+                began.push_back(s.t);
+            }
+        }
+    };
+    run(20);
+    ASSERT_EQ(began.size(), 1u);
+    EXPECT_NEAR(began[0], 0.1f, 1e-4);
+
+    // Neither a scene the script does not wait for nor the later one starts the next section.
+    ASSERT_TRUE(w.LoadScene(empty, "Third").ok);
+    ASSERT_TRUE(w.LoadScene(empty, "Elsewhere").ok);
+    run(30);
+    EXPECT_EQ(began.size(), 1u);
+
+    ASSERT_TRUE(w.LoadScene(empty, "Second").ok);
+    const float loadedAt = w.time().unscaledTime();
+    run(30);
+    ASSERT_EQ(began.size(), 2u);
+    EXPECT_NEAR(began[1] - loadedAt, 0.2f + 0.02f, 1e-4) << "0.2 s after the first frame of the load";
+
+    ASSERT_TRUE(w.LoadScene(empty, "Third").ok);
+    const float thirdAt = w.time().unscaledTime();
+    run(5);
+    ASSERT_EQ(began.size(), 3u);
+    EXPECT_NEAR(began[2] - thirdAt, 0.02f, 1e-4) << "at once, in the first frame of the load";
+    run(5);
+    EXPECT_TRUE(d.input().scriptPlayer()->finished());
+}
+
 TEST(InputScript, MalformedLinesAreReportedWithFileAndLine)
 {
     struct Case
@@ -202,6 +246,7 @@ TEST(InputScript, MalformedLinesAreReportedWithFileAndLine)
         {"touch 1 down 1.5 1 1\n", "s.txt:1: expected a FINGER id from 0 to 999"},
         {"press 2\n", "s.txt:1: 'press' takes T OBJECT_NAME, found 1 value"},
         {"tap nan\n", "s.txt:1: expected a time T in seconds, found 'nan'"},
+        {"tap 1\nscene\n", "s.txt:2: 'scene' takes NAME, found 0 values"},
     };
     for (const Case& c : cases)
     {
