@@ -1,8 +1,6 @@
 #include "runner.h"
 #include "window.h"
 
-#include "platform/services/resources.h"
-
 #include <iostream>
 
 int main(int argc, char** argv)
@@ -14,6 +12,11 @@ int main(int argc, char** argv)
         std::cerr << "wistmoor: " << error << "\n" << Wistmoor::App::Usage();
         return 1;
     }
+    if (options.demo)
+    {
+        // In a window the demo plays the walkthrough for a viewer; headless it also checks that it ends the game.
+        Wistmoor::App::ApplyDemo(options);
+    }
     if (!options.headless)
     {
         const int status = Wistmoor::App::RunWindow(options);
@@ -24,23 +27,6 @@ int main(int argc, char** argv)
         // Without a display the game still runs, headless, and prints what happens.
         std::cerr << "wistmoor: running headless instead\n";
         options.headless = true;
-    }
-    if (options.demo)
-    {
-        // Until the game's levels are in the build list, the demo is the playground walk with its input script.
-        if (options.scene.empty())
-        {
-            options.scene = "playground";
-        }
-        if (options.inputScript.empty() && options.scene == "playground")
-        {
-            options.inputScript = Wistmoor::Platform::Resources::Root() + "/demo/playground.txt";
-            options.seconds = 22;
-        }
-        if (options.tracePath.empty())
-        {
-            options.tracePath = "-";
-        }
     }
     return Wistmoor::App::RunHeadless(options);
 }

@@ -10,7 +10,9 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/preferences.h"
+#include "platform/services/resources.h"
 #include "screenshots.h"
+#include "trace_summary.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,14 +49,10 @@ public:
         , _out(out)
     {
         _sink = Trace::AddSink([this](const std::string& event, const Json& members) { Write(event, members); });
-        _hook = Log::AddHook(
-            [](const std::string& message, const std::string&, LogType type)
-            { Trace::Emit("log", Json{{"level", LogTypeName(type)}, {"msg", message}}); });
     }
 
     ~TraceWriter()
     {
-        Log::RemoveHook(_hook);
         Trace::RemoveSink(_sink);
         _out.flush();
     }
@@ -88,16 +86,74 @@ private:
     Engine& _engine;
     std::ostream& _out;
     int _sink = 0;
-    int _hook = 0;
+};
+
+// Log messages become "log" trace events for as long as it lives, so that the trace and the summary show them.
+class LogToTrace
+{
+public:
+    LogToTrace()
+        : _hook(Log::AddHook(
+              [](const std::string& message, const std::string&, LogType type) {
+                  Trace::Emit("log", Json{{"level", LogTypeName(type)}, {"msg", message}});
+              }))
+    {
+    }
+
+    ~LogToTrace() { Log::RemoveHook(_hook); }
+
+    LogToTrace(const LogToTrace&) = delete;
+    LogToTrace& operator=(const LogToTrace&) = delete;
+
+private:
+    int _hook;
+};
+
+// Feeds the trace into a summary while it lives.
+class SummarySink
+{
+public:
+    SummarySink(Engine& engine, TraceSummary& summary)
+        : _sink(Trace::AddSink([&engine, &summary](const std::string& event, const Json& members)
+                               { summary.Add(engine.time().time(), event, members); }))
+    {
+    }
+
+    ~SummarySink() { Trace::RemoveSink(_sink); }
+
+    SummarySink(const SummarySink&) = delete;
+    SummarySink& operator=(const SummarySink&) = delete;
+
+private:
+    int _sink;
 };
 
 } // namespace
+
+void ApplyDemo(RunOptions& options)
+{
+    if (options.inputScript.empty())
+    {
+        options.inputScript = Resources::Root() + "/demo/walkthrough.input";
+    }
+    if (!options.secondsGiven)
+    {
+        // A bound, not the length: the run stops when the credits end.
+        options.seconds = 1800;
+    }
+    if (options.preferencesPath.empty())
+    {
+        options.preferencesPath = ":memory:";
+    }
+    options.summary = true;
+    options.untilEnd = true;
+}
 
 const char* Usage()
 {
     return "usage: wistmoor [--headless] [--scene N|NAME] [--input FILE] [--seconds S] [--until-scene N]\n"
            "                [--trace FILE|-] [--trace-motion] [--prefs PATH] [--fps N] [--demo] [--window WxH]\n"
-           "                [--debug-draw] [--screenshots DIR --every S]\n";
+           "                [--debug-draw] [--screenshots DIR --every S] [--summary] [--until-end]\n";
 }
 
 bool ParseArguments(int argc, char** argv, RunOptions& options, std::string& error)
@@ -181,6 +237,14 @@ bool ParseArguments(int argc, char** argv, RunOptions& options, std::string& err
             {
                 return false;
             }
+        }
+        else if (arg == "--summary")
+        {
+            options.summary = true;
+        }
+        else if (arg == "--until-end")
+        {
+            options.untilEnd = true;
         }
         else if (arg == "--trace-motion")
         {
@@ -292,8 +356,8 @@ int RunHeadless(const RunOptions& options)
         }
         traceOut = file.get();
     }
-    // With the trace on stdout, log lines would interleave with it; they go to the trace instead.
-    if (traceOut == &std::cout)
+    // With the trace or the summary on stdout, log lines would interleave with it; they go to the trace instead.
+    if (traceOut == &std::cout || options.summary)
     {
         Log::SetStderrEnabled(false);
     }
@@ -315,6 +379,17 @@ int RunHeadless(const RunOptions& options)
         trace = std::make_unique<TraceWriter>(engine, *traceOut);
         trace->traceMotion = options.traceMotion;
     }
+    TraceSummary summary;
+    std::unique_ptr<SummarySink> summarySink;
+    if (options.summary || options.untilEnd)
+    {
+        summarySink = std::make_unique<SummarySink>(engine, summary);
+    }
+    std::unique_ptr<LogToTrace> logToTrace;
+    if (trace != nullptr || summarySink != nullptr)
+    {
+        logToTrace = std::make_unique<LogToTrace>();
+    }
 
     if (Input* input = engine.GetSystem<Input>())
     {
@@ -328,8 +403,9 @@ int RunHeadless(const RunOptions& options)
         return 2;
     }
     scenes.AddSceneLoadedHandler(
-        [](Scene& scene)
-        { Trace::Emit("scene", Json{{"index", scene.buildIndex()}, {"name", scene.name()}}); });
+        [](Scene& scene) {
+            Trace::Emit("scene", Json{{"index", scene.buildIndex()}, {"name", scene.name()}});
+        });
     SceneLoadResult loaded = scenes.LoadSceneNow(index);
     if (!loaded.ok)
     {
@@ -363,6 +439,21 @@ int RunHeadless(const RunOptions& options)
         {
             break;
         }
+        if (options.untilEnd && summary.creditsEnded())
+        {
+            break;
+        }
+    }
+    logToTrace.reset();
+    if (options.summary)
+    {
+        summary.Print(std::cout);
+        std::cout.flush();
+    }
+    if (options.untilEnd && !summary.creditsEnded())
+    {
+        std::cerr << "wistmoor: the run ended before the credits did\n";
+        return 3;
     }
     return 0;
 }

@@ -41,7 +41,15 @@ struct RunOptions
     int windowHeight = 720;
     /// Starts with the debug overlay shown (F1 toggles it in a window).
     bool debugDraw = false;
+    /// Headless: prints a readable summary of the run at its end (scenes, checkpoints, deaths, enemies, events).
+    bool summary = false;
+    /// Headless: stops once the credits have ended, and fails (status 3) when the run ends before they did.
+    bool untilEnd = false;
 };
+
+/// The headless demo: the whole game played by resources/demo/walkthrough.input from a fresh, in-memory saved game
+/// (the player's own is never touched), summarised, until the credits end. Fills what the command line left open.
+void ApplyDemo(RunOptions& options);
 
 /// Reads the command line; false with `error` naming the bad argument.
 bool ParseArguments(int argc, char** argv, RunOptions& options, std::string& error);
@@ -54,7 +62,7 @@ const char* Usage();
 int StartSceneIndex(Platform::SceneManager& scenes, const std::string& scene);
 
 /// Runs the game without a window; returns the process status (0 ok, 1 bad input, 2 a scene failed to load or the
-/// input script has a malformed line).
+/// input script has a malformed line, 3 the credits were not reached with `untilEnd`).
 int RunHeadless(const RunOptions& options);
 
 } // namespace Wistmoor::App

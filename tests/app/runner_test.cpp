@@ -1,7 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -48,7 +47,9 @@ TEST(HeadlessRunner, RunsTheSandboxAndTracesTheSceneAndItsChannel)
     std::istringstream lines(r.output);
     std::string first;
     std::getline(lines, first);
-    EXPECT_EQ(first, R"({"t":0.0,"ev":"scene","index":0,"name":"sandbox"})");
+    // A development scene is placed after the game's build list, whatever its length.
+    EXPECT_EQ(first.rfind(R"({"t":0.0,"ev":"scene","index":)", 0), 0u) << first;
+    EXPECT_NE(first.find(R"(,"name":"sandbox"})"), std::string::npos) << first;
     EXPECT_NE(r.output.find(R"({"t":0.52,"ev":"raise","channel":"SandboxBell"})"), std::string::npos) << r.output;
 }
 
@@ -76,6 +77,7 @@ TEST(HeadlessRunner, BadArgumentsAreNamed)
         const char* args;
         const char* message;
     };
+
     const Case cases[] = {
         {"--headless --seconds soon", "--seconds needs a number of 0 or more, not \"soon\""},
         {"--headless --fps 0", "--fps needs a number from 1 to 1000"},
