@@ -130,6 +130,53 @@ private:
 
 } // namespace
 
+struct RunTrace::Writer
+{
+    Writer(Engine& engine, std::ostream& out)
+        : trace(engine, out)
+    {
+    }
+
+    TraceWriter trace;
+    LogToTrace log;
+};
+
+std::unique_ptr<RunTrace> RunTrace::Open(Engine& engine, const RunOptions& options, std::string& error)
+{
+    if (options.tracePath.empty())
+    {
+        return nullptr;
+    }
+    std::unique_ptr<RunTrace> made(new RunTrace());
+    std::ostream* out = &std::cout;
+    if (options.tracePath != "-")
+    {
+        auto file = std::make_unique<std::ofstream>(options.tracePath, std::ios::binary | std::ios::trunc);
+        if (!*file)
+        {
+            error = "cannot write the trace file " + options.tracePath;
+            return nullptr;
+        }
+        out = file.get();
+        made->_file = std::move(file);
+    }
+    else
+    {
+        // Log lines would interleave with the trace on stdout; they go into it instead.
+        Log::SetStderrEnabled(false);
+    }
+    made->_writer = std::make_unique<Writer>(engine, *out);
+    made->_writer->trace.traceMotion = options.traceMotion;
+    return made;
+}
+
+RunTrace::~RunTrace()
+{
+    // The writer flushes into the file, so it goes first.
+    _writer.reset();
+    _file.reset();
+}
+
 void ApplyDemo(RunOptions& options)
 {
     if (options.inputScript.empty())
@@ -327,6 +374,14 @@ int StartSceneIndex(SceneManager& scenes, const std::string& scene)
     return index;
 }
 
+void TraceSceneLoads(SceneManager& scenes)
+{
+    scenes.AddSceneLoadedHandler(
+        [](Scene& scene) {
+            Trace::Emit("scene", Json{{"index", scene.buildIndex()}, {"name", scene.name()}});
+        });
+}
+
 int RunHeadless(const RunOptions& options)
 {
     // The script is read before anything starts, so that a malformed line stops the run before its first frame.
@@ -340,24 +395,8 @@ int RunHeadless(const RunOptions& options)
             return 2;
         }
     }
-    std::unique_ptr<std::ofstream> file;
-    std::ostream* traceOut = nullptr;
-    if (options.tracePath == "-")
-    {
-        traceOut = &std::cout;
-    }
-    else if (!options.tracePath.empty())
-    {
-        file = std::make_unique<std::ofstream>(options.tracePath, std::ios::binary | std::ios::trunc);
-        if (!*file)
-        {
-            std::cerr << "wistmoor: cannot write the trace file " << options.tracePath << "\n";
-            return 1;
-        }
-        traceOut = file.get();
-    }
-    // With the trace or the summary on stdout, log lines would interleave with it; they go to the trace instead.
-    if (traceOut == &std::cout || options.summary)
+    // With the summary on stdout, log lines would interleave with it; it lists them instead.
+    if (options.summary)
     {
         Log::SetStderrEnabled(false);
     }
@@ -373,22 +412,24 @@ int RunHeadless(const RunOptions& options)
             input->PlayScript(std::move(script.script));
         }
     }
-    std::unique_ptr<TraceWriter> trace;
-    if (traceOut != nullptr)
+    std::string traceError;
+    std::unique_ptr<RunTrace> trace = RunTrace::Open(engine, options, traceError);
+    if (!traceError.empty())
     {
-        trace = std::make_unique<TraceWriter>(engine, *traceOut);
-        trace->traceMotion = options.traceMotion;
+        std::cerr << "wistmoor: " << traceError << "\n";
+        return 1;
     }
     TraceSummary summary;
     std::unique_ptr<SummarySink> summarySink;
+    std::unique_ptr<LogToTrace> logToTrace;
     if (options.summary || options.untilEnd)
     {
         summarySink = std::make_unique<SummarySink>(engine, summary);
-    }
-    std::unique_ptr<LogToTrace> logToTrace;
-    if (trace != nullptr || summarySink != nullptr)
-    {
-        logToTrace = std::make_unique<LogToTrace>();
+        // The trace already turns log messages into events; without one the summary needs them too.
+        if (trace == nullptr)
+        {
+            logToTrace = std::make_unique<LogToTrace>();
+        }
     }
 
     if (Input* input = engine.GetSystem<Input>())

@@ -47,10 +47,9 @@ int RunWindow(const RunOptions& options)
         std::cerr << "wistmoor: " << error << "\n";
         return noWindow;
     }
-    if (!options.tracePath.empty() || !options.screenshotFolder.empty())
+    if (!options.screenshotFolder.empty())
     {
-        std::cerr << "wistmoor: --trace and --screenshots are for headless runs (add --headless); the window ignores "
-                     "them\n";
+        std::cerr << "wistmoor: --screenshots is for headless runs (add --headless); the window ignores it\n";
     }
     Render::Renderer renderer;
     if (!renderer.Initialize(error))
@@ -64,6 +63,13 @@ int RunWindow(const RunOptions& options)
     engineOptions.preferencesPath =
         options.preferencesPath.empty() ? Preferences::DefaultPath() : options.preferencesPath;
     Engine engine(engineOptions);
+    std::string traceError;
+    std::unique_ptr<RunTrace> trace = RunTrace::Open(engine, options, traceError);
+    if (!traceError.empty())
+    {
+        std::cerr << "wistmoor: " << traceError << "\n";
+        return 1;
+    }
     Input& input = *engine.GetSystem<Input>();
     DeviceInputSource device(input);
     input.SetScreenSize(window->width(), window->height());
@@ -82,6 +88,7 @@ int RunWindow(const RunOptions& options)
     {
         return 2;
     }
+    TraceSceneLoads(scenes);
     SceneLoadResult loaded = scenes.LoadSceneNow(index);
     if (!loaded.ok)
     {
