@@ -145,7 +145,18 @@ void Movement::Update()
 {
     if (currentSpeed)
     {
-        currentSpeed->value = Vector3::Distance(BodyPosition(), _previousPosition) / time().fixedDeltaTime();
+        const float measured = Vector3::Distance(BodyPosition(), _previousPosition) / time().fixedDeltaTime();
+        // A body that covered more than this in one step was put somewhere (a reset volume, a teleport, a reload)
+        // rather than travelling there; as a speed it would fling the player on from the new place, so the speed
+        // of the step before stands.
+        if (measured > teleportSpeed)
+        {
+            _previousPosition = BodyPosition();
+        }
+        else
+        {
+            currentSpeed->value = measured;
+        }
         if (animator && animator->HasController())
         {
             animator->SetFloat("Speed", currentSpeed->value);

@@ -33,6 +33,10 @@ namespace Wistmoor
 class Movement : public Platform::Component
 {
 public:
+    /// Units per second above which a step's displacement counts as the body being put somewhere, not moving: the
+    /// measured speed keeps its value of the step before.
+    static constexpr float teleportSpeed = 50;
+
     //--- Settings. Distances in units, speeds in units per second, angles in degrees, screen positions in pixels.
 
     /// The player's sound manager; may be empty (no sounds are posted).

@@ -1,4 +1,6 @@
+#include "platform/physics/collider.h"
 #include "player_fixture.h"
+#include "story/vannick_script.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -205,6 +207,44 @@ TEST(MovementRules, AHeldJoystickWalksUpToTheTargetSpeedAndTracesEachChangeOfSta
     ASSERT_GE(states.size(), 2u);
     EXPECT_EQ(states.back(), 0);
     EXPECT_NE(std::find(states.begin(), states.end(), 3), states.end());
+}
+
+// A reset volume puts the player back in the middle of a physics step while the stick is held; the jump is not a
+// speed, and the player walks on from the new place at the pace the stick asks for instead of being flung off it.
+TEST(MovementRules, APlayerPutElsewhereByAResetVolumeWalksOnFromThereAtTheSamePace)
+{
+    PlayerFixture f;
+    GameObject& back = f.w.Create("ResetPoint");
+    back.transform().SetPosition({8, 0, 0});
+    GameObject& mist = f.w.Create("Mist");
+    mist.SetActive(false);
+    mist.transform().SetPosition({0, 1, 4});
+    auto& volume = mist.AddComponent<BoxCollider>();
+    volume.isTrigger = true;
+    volume.size = {4, 2, 1};
+    mist.AddComponent<VannickScript>().resetPos = &back.transform();
+    mist.SetActive(true);
+    f.Begin();
+    f.Drag(0, {300, 300}, {0, 60});
+    float fastest = 0;
+    bool wasReset = false;
+    for (int i = 0; i < 200 && !wasReset; ++i)
+    {
+        f.w.StepFrames(1);
+        fastest = std::max(fastest, f.speed.value);
+        wasReset = f.player.transform().position().x > 7;
+    }
+    ASSERT_TRUE(wasReset) << "the player walked into the volume";
+    const float resetZ = f.player.transform().position().z;
+    for (int i = 0; i < 50; ++i)
+    {
+        f.w.StepFrames(1);
+        fastest = std::max(fastest, f.speed.value);
+    }
+    EXPECT_LT(fastest, PlayerTuning::walk + 0.1f) << "the reset never counted as speed";
+    EXPECT_NEAR(f.speed.value, PlayerTuning::walk, 0.1f);
+    EXPECT_NEAR(f.player.transform().position().x, 8, 0.1f);
+    EXPECT_NEAR(f.player.transform().position().z - resetZ, PlayerTuning::walk, 0.3f) << "a second's walk on";
 }
 
 } // namespace Wistmoor::Testing
