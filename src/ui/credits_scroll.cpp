@@ -1,5 +1,6 @@
 #include "ui/credits_scroll.h"
 
+#include "platform/core/trace.h"
 #include "platform/engine/engine.h"
 #include "platform/reflection/type_registry.h"
 #include "platform/services/preferences.h"
@@ -54,6 +55,11 @@ void CreditsScroll::Reflect(Platform::Reflector& r)
 void EndCredit::ResetSaves()
 {
     engine().preferences().SetInt("previousGame", 0);
+    // The end of the game: a headless playthrough counts as complete once this line is traced.
+    if (Platform::Trace::enabled())
+    {
+        Platform::Trace::Emit("credits", Platform::Json{{"state", "end"}});
+    }
 }
 
 void EndCredit::Reflect(Platform::Reflector& r)

@@ -325,6 +325,10 @@ TEST(EndCredit, AfterTheCreditsTheContinueButtonOfAFreshMenuCannotBePressed)
     w.preferences().SetInt("previousGame", 1);
     w.CreateWith<EndCredit>("EndCredit").ResetSaves();
     EXPECT_EQ(w.preferences().GetInt("previousGame"), 0);
+    // The end of the game shows in the trace, once per call.
+    const auto ends = w.TraceOf("credits");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].members, Json({{"state", "end"}}));
 
     const auto r = w.LoadScene(R"({ "name": "MainMenu", "objects": [
         { "name": "ContinueBtn", "components": [ { "type": "Button" }, { "type": "ContinueEnabler" } ] } ] })");
