@@ -16,6 +16,7 @@
 #include "platform/scene/transform.h"
 #include "platform/services/resources.h"
 #include "platform/track/track.h"
+#include "platform/ui/rect_transform.h"
 #include "render/renderer_state.h"
 
 #include <algorithm>
@@ -348,7 +349,9 @@ void Renderer::State::DrawCamera(Engine& /*engine*/, Scene& scene, Camera& camer
         for (Animator* animator : scene.FindObjectsOfType<Animator>())
         {
             const GameObject& object = animator->gameObject();
-            if (object.GetComponent<MeshRenderer>() != nullptr)
+            // An animated mesh draws as its mesh, and an animated interface element (a fade, a hint) belongs to the
+            // interface pass: neither is a character.
+            if (object.GetComponent<MeshRenderer>() != nullptr || object.GetComponent<RectTransform>() != nullptr)
             {
                 continue;
             }

@@ -126,6 +126,17 @@ TEST_F(RenderTest, EachKindOfRenderDataShowsInItsColour)
     }
 }
 
+// A fade overlay animates its image; it is part of the interface, not a character standing in the world.
+TEST_F(RenderTest, AnAnimatedInterfaceElementDrawsNoFigure)
+{
+    LoadObjects(R"({"id": "canvas", "name": "Canvas", "components": [{"type": "Canvas"}],
+        "children": [{"id": "fade", "name": "FadeBlack", "components": [{"type": "RectTransform"},
+        {"type": "Animator"}]}]}, {"id": "sun", "name": "Sun", "rotation": [30, 20, 0],
+        "components": [{"type": "Light", "lightType": "Directional"}]})");
+    world.StepFrames(30);
+    EXPECT_EQ(Render().Count([](int r, int g, int b) { return r > 50 && r > g + 25 && r > b + 25; }), 0);
+}
+
 TEST_F(RenderTest, AScrollingEmissionOffsetMovesTheGlow)
 {
     LoadObjects(R"({"id": "glow", "name": "Glow", "position": [0, 2, 0], "components": [{"type": "MeshRenderer",
