@@ -166,3 +166,51 @@ TEST(WindowMode, BadWindowSizesAndIntervalsAreNamed)
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     }
 }
+
+// The game itself in a window, as a player starts it: the splash fades into the main menu, and a click on "New
+// game" (scripted by the button's object name) starts the opening cut-scene.
+TEST(WindowMode, TheGameInAWindowGoesFromTheSplashToTheMenuAndNewGameStartsTheOpening)
+{
+    if (RunCommand("command -v xvfb-run").status != 0)
+    {
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it); the window test is skipped";
+    }
+    const auto folder = std::filesystem::temp_directory_path() / "wistmoor_window_new_game";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string script = (folder / "new_game.input").string();
+    const std::string trace = (folder / "trace.jsonl").string();
+    {
+        std::FILE* out = std::fopen(script.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs("press 3.0 NewGameBtn\n", out);
+        std::fclose(out);
+    }
+    // A frame in the window advances the game by its real length, at most 0.1 s; under a slow software renderer
+    // 20 s of real time leave the game well past the click.
+    const RunResult r = RunCommand("xvfb-run -a -s '-screen 0 1280x720x24' env SDL_AUDIODRIVER=dummy "
+                                   "ASAN_OPTIONS=detect_leaks=0 " +
+                                   std::string(WISTMOOR_BINARY) + " --prefs :memory: --window 640x360 --seconds 20 " +
+                                   "--input " + script + " --trace " + trace);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("window (video driver x11)"), std::string::npos) << r.output;
+    std::string lines;
+    {
+        std::FILE* in = std::fopen(trace.c_str(), "r");
+        ASSERT_NE(in, nullptr) << "no trace was written";
+        char buffer[4096];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, in))
+        {
+            lines.append(buffer, n);
+        }
+        std::fclose(in);
+    }
+    std::filesystem::remove_all(folder);
+    EXPECT_NE(lines.find(R"("ev":"scene","index":0,"name":"prologue")"), std::string::npos) << lines;
+    const std::size_t click = lines.find(R"("channel":"SoundNewGame")");
+    const std::size_t opening =
+        lines.find(R"("ev":"timeline","object":"Opening","timeline":"PrologueOpening","state":"start")");
+    ASSERT_NE(click, std::string::npos) << "New game was not pressed: " << lines;
+    EXPECT_NE(opening, std::string::npos) << lines;
+    EXPECT_GT(opening, click) << "the opening starts after the click";
+}
