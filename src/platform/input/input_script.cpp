@@ -224,15 +224,35 @@ bool ParseLine(LineReader& r, InputScriptCommand& c)
         c.name = r.Rest(2);
         return true;
     }
-    return r.Fail("unknown command '" + name + "'; expected stick, tap, swipe, touch, press, key or scene");
+    return r.Fail("unknown command '" + name + "'; expected stick, tap, swipe, touch, press, key, scene or include");
 }
 
 } // namespace
 
-InputScriptParseResult ParseInputScript(std::string_view text, const std::string& source)
+namespace
 {
-    InputScriptParseResult result;
-    result.script.source = source;
+
+// Included scripts may include others, up to this depth; a deeper chain is taken for a loop.
+constexpr int maxIncludeDepth = 8;
+
+bool ReadScriptFile(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        return false;
+    }
+    std::stringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
+
+// Reads the lines of one script into `result`, in file order; `folder` is where its includes are found (empty: the
+// text is not a file and may not include). False with result.error set at the first bad line.
+bool ParseLines(std::string_view text, const std::string& source, const std::string& folder, int depth,
+                InputScriptParseResult& result)
+{
     int lineNumber = 0;
     std::size_t pos = 0;
     while (pos <= text.size())
@@ -245,10 +265,11 @@ InputScriptParseResult ParseInputScript(std::string_view text, const std::string
         std::string_view line = text.substr(pos, end - pos);
         ++lineNumber;
         pos = end + 1;
+        const std::string where = source + ":" + std::to_string(lineNumber) + ": ";
         if (line.find('\0') != std::string_view::npos)
         {
-            result.error = source + ":" + std::to_string(lineNumber) + ": the line holds a NUL character";
-            return result;
+            result.error = where + "the line holds a NUL character";
+            return false;
         }
         std::vector<std::string> tokens = Tokens(line);
         if (tokens.empty())
@@ -256,14 +277,45 @@ InputScriptParseResult ParseInputScript(std::string_view text, const std::string
             continue;
         }
         LineReader reader(source, lineNumber, std::move(tokens));
-        if (reader.command() == "scene")
+        if (reader.command() == "scene" || reader.command() == "include")
         {
             if (reader.values() < 1)
             {
-                result.error = source + ":" + std::to_string(lineNumber) + ": 'scene' takes NAME, found 0 values";
-                return result;
+                result.error = where + "'" + reader.command() + "' takes " +
+                               (reader.command() == "scene" ? "NAME" : "FILE") + ", found 0 values";
+                return false;
             }
-            result.script.sections.push_back(InputScriptSection{reader.Rest(1), lineNumber});
+            if (reader.command() == "scene")
+            {
+                result.script.sections.push_back(InputScriptSection{reader.Rest(1), lineNumber});
+                continue;
+            }
+            const std::string name = reader.Rest(1);
+            if (folder.empty())
+            {
+                result.error = where + "'include' works in script files only";
+                return false;
+            }
+            if (depth >= maxIncludeDepth)
+            {
+                result.error = where + "includes nest more than " + std::to_string(maxIncludeDepth) +
+                               " deep; does a script include itself?";
+                return false;
+            }
+            // Relative to the including script, so that a walkthrough and its parts move together.
+            const std::string path = !name.empty() && name[0] == '/' ? name : folder + "/" + name;
+            std::string included;
+            if (!ReadScriptFile(path, included))
+            {
+                result.error = where + "cannot read the included script " + path;
+                return false;
+            }
+            const std::size_t slash = path.find_last_of('/');
+            if (!ParseLines(included, path, slash == std::string::npos ? "." : path.substr(0, slash), depth + 1,
+                            result))
+            {
+                return false;
+            }
             continue;
         }
         InputScriptCommand command;
@@ -272,9 +324,20 @@ InputScriptParseResult ParseInputScript(std::string_view text, const std::string
         if (!ParseLine(reader, command))
         {
             result.error = reader.error();
-            return result;
+            return false;
         }
         result.script.commands.push_back(std::move(command));
+    }
+    return true;
+}
+
+InputScriptParseResult Parse(std::string_view text, const std::string& source, const std::string& folder)
+{
+    InputScriptParseResult result;
+    result.script.source = source;
+    if (!ParseLines(text, source, folder, 0, result))
+    {
+        return result;
     }
     // Lines may come in any order within a section; equal times keep the order of the file.
     std::stable_sort(result.script.commands.begin(), result.script.commands.end(),
@@ -283,18 +346,24 @@ InputScriptParseResult ParseInputScript(std::string_view text, const std::string
     return result;
 }
 
+} // namespace
+
+InputScriptParseResult ParseInputScript(std::string_view text, const std::string& source)
+{
+    return Parse(text, source, "");
+}
+
 InputScriptParseResult LoadInputScript(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!ReadScriptFile(path, text))
     {
         InputScriptParseResult failed;
         failed.error = path + ": cannot read the input script";
         return failed;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return ParseInputScript(text.str(), path);
+    const std::size_t slash = path.find_last_of('/');
+    return Parse(text, path, slash == std::string::npos ? "." : path.substr(0, slash));
 }
 
 InputScriptPlayer::InputScriptPlayer(InputScript script)

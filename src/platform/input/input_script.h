@@ -57,12 +57,13 @@ struct InputScriptSection
 /// A parsed input script: text, one command a line, `#` starts a comment.
 ///
 ///     stick T0 T1 ANGLE STRENGTH | tap T | swipe T DX DY | touch T down|move|up FINGER X Y | press T OBJECT | key T
-///     NAME | scene NAME
+///     NAME | scene NAME | include FILE
 ///
 /// Times before the first `scene` line count from the start of the run. A `scene NAME` line waits for the scene NAME
 /// (its file name in the build list or the name inside the file) to load, after the previous `scene` line's scene
 /// did; the times after it count from the first frame of that load. So a script can follow the game from scene to
-/// scene without knowing how long each one took.
+/// scene without knowing how long each one took. `include FILE` reads another script's lines in its place (FILE
+/// relative to the including script; only scripts read from files include).
 struct InputScript
 {
     std::string source;

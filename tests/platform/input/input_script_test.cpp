@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace Wistmoor::Testing
 {
@@ -224,6 +226,44 @@ TEST(InputScript, SceneLinesTimeTheirCommandsFromTheLoadOfTheirSceneInTheirOrder
     EXPECT_NEAR(began[2] - thirdAt, 0.02f, 1e-4) << "at once, in the first frame of the load";
     run(5);
     EXPECT_TRUE(d.input().scriptPlayer()->finished());
+}
+
+// A walkthrough joins the scripts of its scenes: an included script's lines stand in place of the include line,
+// found relative to the including script.
+TEST(InputScript, IncludedScriptsJoinInPlaceAndTheirErrorsNameTheirOwnFileAndLine)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("wistmoor-include-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "parts");
+    auto write = [&](const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; };
+    write("whole.input", "tap 5\ninclude parts/first.input\nscene Second\ninclude parts/second.input\n");
+    write("parts/first.input", "# the first scene\ntap 1\n");
+    write("parts/second.input", "tap 2\n");
+    write("broken.input", "tap 1\ninclude parts/bad.input\n");
+    write("parts/bad.input", "\ntap soon\n");
+    write("missing.input", "include parts/none.input\n");
+    write("loop.input", "include loop.input\n");
+
+    const InputScriptParseResult whole = LoadInputScript((folder / "whole.input").string());
+    ASSERT_TRUE(whole.ok()) << whole.error;
+    ASSERT_EQ(whole.script.commands.size(), 3u);
+    EXPECT_EQ(whole.script.commands[0].time, 1) << "sorted within the first section";
+    EXPECT_EQ(whole.script.commands[1].time, 5);
+    EXPECT_EQ(whole.script.commands[2].section, 1);
+    ASSERT_EQ(whole.script.sections.size(), 2u);
+    EXPECT_EQ(whole.script.sections[1].scene, "Second");
+
+    const InputScriptParseResult broken = LoadInputScript((folder / "broken.input").string());
+    EXPECT_NE(broken.error.find("parts/bad.input:2: expected a time T in seconds, found 'soon'"), std::string::npos)
+        << broken.error;
+    const InputScriptParseResult missing = LoadInputScript((folder / "missing.input").string());
+    EXPECT_NE(missing.error.find("missing.input:1: cannot read the included script"), std::string::npos)
+        << missing.error;
+    const InputScriptParseResult loop = LoadInputScript((folder / "loop.input").string());
+    EXPECT_NE(loop.error.find("includes nest more than 8 deep"), std::string::npos) << loop.error;
+    EXPECT_NE(ParseInputScript("include x.input\n", "s.txt").error.find("s.txt:1: 'include' works in script files"),
+              std::string::npos);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(InputScript, MalformedLinesAreReportedWithFileAndLine)
