@@ -214,3 +214,42 @@ TEST(WindowMode, TheGameInAWindowGoesFromTheSplashToTheMenuAndNewGameStartsTheOp
     EXPECT_NE(opening, std::string::npos) << lines;
     EXPECT_GT(opening, click) << "the opening starts after the click";
 }
+
+// The first level through the offscreen path, twenty seconds into the walkthrough: the child on the hedge path with
+// the yard guard's yellow view cone sweeping the yard.
+TEST(HeadlessScreenshots, TheFirstLevelShowsAnEnemysViewConeInItsColour)
+{
+    const std::string folder = PictureFolder("first_level");
+    const RunResult r =
+        RunCommand(std::string(WISTMOOR_BINARY) +
+                   " --headless --demo --seconds 20 --window 640x360 --every 20 --screenshots " + folder);
+    // The demo stops short of the credits here, which it reports with status 3.
+    ASSERT_EQ(r.status, 3) << r.output;
+    if (r.output.find("no screenshots") != std::string::npos)
+    {
+        GTEST_SKIP() << "no offscreen OpenGL here: " << r.output;
+    }
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    unsigned char* pixels = stbi_load((folder + "/frame_0001.png").c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(pixels, nullptr) << r.output;
+    int coneColoured = 0;
+    int distinct = 0;
+    int previous = -1;
+    for (int i = 0; i < width * height; ++i)
+    {
+        const int red = pixels[i * 3];
+        const int green = pixels[i * 3 + 1];
+        const int blue = pixels[i * 3 + 2];
+        // The guard's cone is its light's yellow, lit over the grass and the walls.
+        coneColoured += red > 150 && green > 130 && blue < red / 2 ? 1 : 0;
+        const int packed = (red << 16) | (green << 8) | blue;
+        distinct += packed != previous ? 1 : 0;
+        previous = packed;
+    }
+    stbi_image_free(pixels);
+    std::filesystem::remove_all(folder);
+    EXPECT_GT(coneColoured, 500) << "the cone's colour does not appear";
+    EXPECT_GT(distinct, 1000) << "the picture is blank";
+}
