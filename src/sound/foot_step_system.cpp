@@ -98,11 +98,35 @@ void FootStepSystem::FootStepRaise(std::string matLayerName)
         {
             audio->SetRTPCValue(materialRTPC.id, static_cast<float>(i));
         }
+        SetSurfaceSwitch(*audio, materialTypes[i]);
         if (footStepEvent.IsValid())
         {
             audio->PostEvent(footStepEvent.id, &gameObject());
         }
         return;
+    }
+}
+
+void FootStepSystem::SetSurfaceSwitch(Platform::AudioEngine& audio, const std::string& keyword)
+{
+    if (surfaceSwitch.empty())
+    {
+        return;
+    }
+    // The audio engine picks an event's case by a switch on the posting object only, not by a game parameter, so
+    // the surface parameter alone cannot change the sound: the foot carries the surface as a switch too.
+    const Platform::AudioId group = Platform::AudioIdOf(surfaceSwitch);
+    const Platform::GroupDef* def = audio.project().FindSwitchGroup(group);
+    if (def == nullptr)
+    {
+        return;
+    }
+    const Platform::AudioId wanted =
+        def->NameOf(Platform::AudioIdOf(keyword)) != nullptr ? Platform::AudioIdOf(keyword) : def->defaultValue;
+    // Only a change of surface is told, so a walk over one surface does not repeat the switch every step.
+    if (audio.GetSwitch(group, &gameObject()) != wanted)
+    {
+        audio.SetSwitch(group, wanted, &gameObject());
     }
 }
 
@@ -122,6 +146,7 @@ void FootStepSystem::Reflect(Platform::Reflector& r)
     r.Field("materialTypes", &FootStepSystem::materialTypes);
     r.Field("footStepEvent", &FootStepSystem::footStepEvent);
     r.Field("materialRTPC", &FootStepSystem::materialRTPC);
+    r.Field("surfaceSwitch", &FootStepSystem::surfaceSwitch);
     r.Method("FootStepCooldown", &FootStepSystem::FootStepCooldown);
     r.Method("FootStepRaise", &FootStepSystem::FootStepRaise);
     r.Method("DisableMaterialCheck", &FootStepSystem::DisableMaterialCheck);

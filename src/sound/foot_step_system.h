@@ -30,6 +30,10 @@ public:
     Platform::AudioEventRef footStepEvent;
     /// The surface parameter; global, so the last step of any character sets it for all.
     Platform::AudioParameterRef materialRTPC;
+    /// A switch group ("Surface") whose switch named like the matched keyword is set on the foot before its step, so
+    /// that the step event can play each surface's own sound; empty leaves switches alone. A keyword the group has no
+    /// switch for puts the foot back to the group's default.
+    std::string surfaceSwitch;
 
     /// Lower-cases the keywords and arms the surface matching when the keywords and both references are set.
     void Awake() override;
@@ -56,6 +60,7 @@ public:
 
 private:
     Platform::AudioEngine* Audio() const;
+    void SetSurfaceSwitch(Platform::AudioEngine& audio, const std::string& keyword);
 
     bool _active = false;
     bool _footStepCooldown = false;

@@ -154,6 +154,59 @@ TEST(FootStepSurfaces, WithoutTheMatchEveryTouchPlaysAPlainStepAndLeavesTheSurfa
     EXPECT_EQ(byName.Steps(), 1) << "a scene may turn the match off";
 }
 
+TEST(FootStepSurfaces, TheSurfaceSwitchFollowsTheMatchedKeywordSoEachSurfacePlaysItsOwnCase)
+{
+    // The step event chooses its sound by the switch on the foot; the game parameter alone cannot choose it.
+    CharacterSoundFixture f;
+    ASSERT_TRUE(f.audio().LoadProjectText(R"({
+      "parameters": { "Surface": { "min": 0, "max": 16, "default": 9 } },
+      "switches": { "Ground": { "switches": ["Grass", "Wood", "Stone"], "default": "Grass" } },
+      "events": { "Step": { "switchGroup": "Ground", "sound": { "type": "noise", "duration": 0.1 },
+                            "cases": { "Wood": { "type": "tone", "duration": 0.1 } } } } })",
+                                          "surface-project.json"));
+    GameObject& footObject = f.w.Create("LeftFoot");
+    footObject.SetActive(false);
+    auto& foot = footObject.AddComponent<FootStepSystem>();
+    foot.materialTypes = {"grass", "wood", "stone", "moss"};
+    foot.footStepEvent = CharacterSoundFixture::Event("Step");
+    foot.materialRTPC = CharacterSoundFixture::Parameter("Surface");
+    foot.surfaceSwitch = "Ground";
+    footObject.SetActive(true);
+
+    struct Case
+    {
+        const char* touched;
+        const char* surface;
+        int switchesSoFar;
+        const char* name;
+    };
+
+    const Case cases[] = {
+        {"Old_Wooden_Bridge", "Wood", 1, "wood sets its switch before the step"},
+        {"Wooden_Plank", "Wood", 1, "the same surface again is not told twice"},
+        {"Flagstone_Stone", "Stone", 2, "stone"},
+        {"Sand", "Stone", 2, "no keyword: no step and the switch stays"},
+        {"Moss_Bank", "Grass", 3, "a keyword the group has no switch for falls back to the default"},
+    };
+    const AudioId ground = AudioIdOf("Ground");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& thing = f.w.Create(c.touched);
+        foot.OnTriggerEnter(thing.AddComponent<BoxCollider>());
+        f.w.StepSeconds(0.5f);
+        EXPECT_EQ(f.audio().GetSwitch(ground, &footObject), AudioIdOf(c.surface));
+        int switches = 0;
+        for (const TraceEntry& e : f.w.TraceOf("audio"))
+        {
+            switches += e.members.value("op", std::string()) == "switch" ? 1 : 0;
+        }
+        EXPECT_EQ(switches, c.switchesSoFar);
+    }
+    EXPECT_EQ(f.PostCount(), 4);
+    EXPECT_EQ(f.w.CountLog(LogType::Warning, ""), 0);
+}
+
 TEST(FootStepSurfaces, AFootWithoutAStepEventNeverSounds)
 {
     FootFixture f([](FootStepSystem& s) { s.footStepEvent = {}; });
