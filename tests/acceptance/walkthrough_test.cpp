@@ -1,0 +1,140 @@
+#include "platform/core/json.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+using Wistmoor::Platform::Json;
+
+struct RunResult
+{
+    int status;
+    std::string output;
+};
+
+RunResult RunCommand(const std::string& command)
+{
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+    {
+        return {-1, ""};
+    }
+    std::string output;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+    {
+        output.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+struct Event
+{
+    double t;
+    std::string ev;
+    Json members;
+};
+
+std::vector<Event> ReadTrace(const std::string& path)
+{
+    std::vector<Event> events;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        Json j = Wistmoor::Platform::ParseJson(line, path).value;
+        events.push_back(Event{j.value("t", 0.0), j.value("ev", std::string()), j});
+    }
+    return events;
+}
+
+std::vector<Event> Of(const std::vector<Event>& events, const std::string& ev)
+{
+    std::vector<Event> found;
+    for (const Event& e : events)
+    {
+        if (e.ev == ev)
+        {
+            found.push_back(e);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// The whole game, as `./scripts/play` runs it without a display: the walkthrough plays from the main menu through
+// every level to the end of the credits, at the fastest the simulation allows.
+TEST(Walkthrough, PlaysTheWholeGameToTheEndOfTheCreditsWithTheDeathsAndCheckpointsItIsWrittenFor)
+{
+    const std::string trace =
+        (std::filesystem::temp_directory_path() / ("wistmoor-walkthrough-" + std::to_string(::getpid()) + ".jsonl"))
+            .string();
+    const RunResult r = RunCommand(std::string(WISTMOOR_BINARY) + " --headless --demo --trace " + trace);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("The end: the credits were reached at"), std::string::npos) << r.output;
+
+    const std::vector<Event> events = ReadTrace(trace);
+    std::filesystem::remove(trace);
+    std::vector<std::string> scenes;
+    for (const Event& e : Of(events, "scene"))
+    {
+        scenes.push_back(e.members.value("name", std::string()));
+    }
+    // Each orb loads the next scene once; the death goes back to a checkpoint within the prologue, no reload.
+    EXPECT_EQ(scenes, (std::vector<std::string>{"prologue", "forest", "memory", "credits"})) << r.output;
+    // The one death is the lane guard's, on purpose.
+    ASSERT_EQ(Of(events, "death").size(), 1u) << r.output;
+    EXPECT_EQ(Of(events, "respawn").size(), 1u) << r.output;
+    EXPECT_EQ(Of(events, "load").size(), 1u) << "the checkpoint restored once";
+    // Three save points in the prologue, three in the forest, one in the memory.
+    std::vector<int> checkpoints;
+    for (const Event& e : Of(events, "checkpoint"))
+    {
+        checkpoints.push_back(e.members.value("id", -1));
+    }
+    EXPECT_EQ(checkpoints, (std::vector<int>{1, 2, 3, 1, 2, 3, 1})) << r.output;
+    std::vector<std::string> levelEvents;
+    for (const Event& e : Of(events, "levelEvent"))
+    {
+        levelEvents.push_back(e.members.value("name", std::string()));
+    }
+    EXPECT_EQ(levelEvents,
+              (std::vector<std::string>{"HoldForMenu", "CrateBridge", "GateLevers", "EastPlateStepped",
+                                        "WestPlateStepped", "OwlsFaceGate", "LanternsKindle", "FirefliesScatter"}))
+        << r.output;
+    // Only the lane guard (which catches the child once) and the forest's hunter ever go for the player; the yard
+    // guard is sneaked past and the watcher never spots the child behind the rocks.
+    std::map<std::string, std::vector<std::string>> noticed;
+    for (const Event& e : Of(events, "enemy"))
+    {
+        const std::string state = e.members.value("state", std::string());
+        if (state == "aggro" || state == "heard" || state == "spotted" || state == "embrace")
+        {
+            noticed[e.members.value("name", std::string())].push_back(state);
+        }
+    }
+    EXPECT_EQ(noticed.size(), 2u) << r.output;
+    EXPECT_TRUE(noticed.count("LaneGuard") == 1 && noticed.count("Hunter") == 1) << r.output;
+    EXPECT_EQ(std::count(noticed["LaneGuard"].begin(), noticed["LaneGuard"].end(), "embrace"), 1);
+    EXPECT_EQ(Of(events, "orb").size(), 9u) << "walk-in, timeline and next at each of the three orbs";
+    ASSERT_EQ(Of(events, "credits").size(), 1u);
+    EXPECT_GT(Of(events, "credits")[0].t, Of(events, "scene").back().t);
+    for (const Event& e : Of(events, "log"))
+    {
+        const std::string level = e.members.value("level", std::string());
+        EXPECT_TRUE(level != "Error" && level != "Exception" && level != "Warning")
+            << e.t << " s: " << e.members.value("msg", std::string());
+    }
+}
