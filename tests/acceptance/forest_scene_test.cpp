@@ -6,6 +6,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/transform.h"
 #include "platform/services/resources.h"
+#include "story/spawn_footprints.h"
 #include "support/test_world.h"
 
 #include <algorithm>
@@ -141,9 +142,11 @@ TEST(ForestScene, TheWalkthroughCrossesTheForestUnseenAndAliveToTheOrb)
     bool owlsToggled = false;
     bool lanternsLit = false;
     bool orbDone = false;
+    std::size_t mostFootprints = 0;
     for (int frame = 0; frame < 70 * 50; ++frame)
     {
         w.StepFrames(1);
+        mostFootprints = std::max(mostFootprints, w.scene().FindObjectsOfType<DestroyFootprint>().size());
         orbDone = !Members(w, "orb", "state").empty() && Members(w, "orb", "state").back() == "next";
         if (orbDone)
         {
@@ -177,6 +180,9 @@ TEST(ForestScene, TheWalkthroughCrossesTheForestUnseenAndAliveToTheOrb)
         }
     }
     ASSERT_TRUE(orbDone) << "the orb's memory ended within 70 s";
+    // The walking clips leave a footprint at each step, and each fades after four seconds.
+    EXPECT_GT(mostFootprints, 3u);
+    EXPECT_LT(mostFootprints, 40u);
 
     // Nobody dies, nobody is caught or seen.
     EXPECT_TRUE(w.TraceOf("death").empty());

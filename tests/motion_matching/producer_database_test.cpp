@@ -8,13 +8,21 @@
 #include "search_fixture.h"
 #include "support/test_world.h"
 
+#ifdef WISTMOOR_HAVE_ANIMDATA
+#include "clip_writer.h"
+#include "locomotion.h"
+#endif
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Wistmoor::MotionMatching;
@@ -182,7 +190,7 @@ TEST(ShippedDatabase, EveryClipIsAnAssetTheContainerListsAndTheControllerPlays)
     EXPECT_EQ(container->animationClips, clips);
     auto* controller = world.assets().Find<Wistmoor::Platform::AnimatorController>("PlayerAnimator");
     ASSERT_NE(controller, nullptr);
-    ASSERT_EQ(controller->layers.size(), 2u);
+    ASSERT_EQ(controller->layers.size(), 3u);
     ASSERT_EQ(controller->layers[0].states.size(), clips.size());
     const int hooked = controller->layers[1].FindState("MotionMatching");
     ASSERT_GE(hooked, 0);
@@ -201,7 +209,43 @@ TEST(ShippedDatabase, EveryClipIsAnAssetTheContainerListsAndTheControllerPlays)
         EXPECT_NEAR(clip->length, (frames[c] - 1) / 50.0f, 0.006f);
         EXPECT_EQ(clip->curves.size(), 19u);
     }
+    // The push plays on its own layer; its clip's event is the moment the push reaches what it pushes.
+    const int push = controller->layers[2].FindState("Push");
+    ASSERT_GE(push, 0);
+    Wistmoor::Platform::AnimationClip* pushClip =
+        animation->FindClip(controller->layers[2].states[static_cast<std::size_t>(push)].clip);
+    ASSERT_NE(pushClip, nullptr);
+    ASSERT_EQ(pushClip->events.size(), 1u);
+    EXPECT_EQ(pushClip->events[0].function, "AttackTriggerAnimation");
     EXPECT_EQ(world.CountLog(Wistmoor::Platform::LogType::Error, "player"), 0);
+}
+
+TEST(ShippedDatabase, ThePlayerControllerDeclaresEveryParameterTheMovementSets)
+{
+    Wistmoor::Testing::TestWorld world({.loadGameAssets = true});
+    auto* controller = world.assets().Find<Wistmoor::Platform::AnimatorController>("PlayerAnimator");
+    ASSERT_NE(controller, nullptr);
+    using Type = Wistmoor::Platform::AnimatorParameterType;
+    const std::pair<const char*, Type> expected[] = {{"Speed", Type::Float},          {"Jump", Type::Trigger},
+                                                     {"Land", Type::Trigger},         {"Attack", Type::Trigger},
+                                                     {"EnemyAttack0", Type::Trigger}, {"BigAttack", Type::Trigger}};
+    for (const auto& parameter : expected)
+    {
+        SCOPED_TRACE(parameter.first);
+        const auto found = std::find_if(controller->parameters.begin(), controller->parameters.end(),
+                                        [&](const auto& p) { return p.name == parameter.first; });
+        ASSERT_NE(found, controller->parameters.end());
+        EXPECT_EQ(found->type, parameter.second);
+    }
+#ifdef WISTMOOR_HAVE_ANIMDATA
+    // The asset is the producer's output for the shipped database, so regenerating it changes nothing.
+    const std::optional<std::string> asset =
+        Wistmoor::Platform::Resources::LoadText("assets/player/PlayerAnimator.json");
+    ASSERT_TRUE(asset.has_value());
+    const auto rows = static_cast<int>(ShippedFile().database.size());
+    EXPECT_EQ(*asset,
+              Wistmoor::AnimData::ControllerJson(Wistmoor::AnimData::PlanClips(rows, Wistmoor::AnimData::defaultSeed)));
+#endif
 }
 
 } // namespace

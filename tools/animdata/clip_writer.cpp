@@ -2,8 +2,10 @@
 
 #include "platform/math/quaternion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 namespace Wistmoor::AnimData
 {
@@ -209,7 +211,51 @@ std::string ClipJson(const GeneratedClip& clip)
         }
         out += "] }";
     }
-    out += "\n  ]\n}\n";
+    out += "\n  ]";
+    // A footprint where a foot comes down: the first frame of each stretch the foot spends on the ground, which is
+    // within a centimetre and a half of the lowest it gets in the clip. A foot that never lifts leaves none.
+    std::vector<std::pair<int, const char*>> steps;
+    for (const auto& [joint, call] : {std::pair<int, const char*>{LeftFoot, "FootprintSpawnL"},
+                                      std::pair<int, const char*>{RightFoot, "FootprintSpawnR"}})
+    {
+        double lowest = clip.Frame(0).joints[static_cast<std::size_t>(joint)].y;
+        double highest = lowest;
+        for (int f = 1; f < frames; ++f)
+        {
+            const double y = clip.Frame(f).joints[static_cast<std::size_t>(joint)].y;
+            lowest = std::min(lowest, y);
+            highest = std::max(highest, y);
+        }
+        constexpr double onTheGround = 0.015;
+        if (highest - lowest <= onTheGround)
+        {
+            continue;
+        }
+        for (int f = 1; f < frames; ++f)
+        {
+            const bool down = clip.Frame(f).joints[static_cast<std::size_t>(joint)].y <= lowest + onTheGround;
+            const bool wasUp = clip.Frame(f - 1).joints[static_cast<std::size_t>(joint)].y > lowest + onTheGround;
+            if (down && wasUp)
+            {
+                steps.emplace_back(f, call);
+            }
+        }
+    }
+    std::sort(steps.begin(), steps.end(),
+              [](const auto& a, const auto& b)
+              { return a.first != b.first ? a.first < b.first : a.second < b.second; });
+    if (!steps.empty())
+    {
+        out += ",\n  \"events\": [";
+        for (std::size_t i = 0; i < steps.size(); ++i)
+        {
+            out += i ? ", { \"time\": " : " { \"time\": ";
+            AppendFixed(out, steps[i].first / frameRate, 2);
+            out += std::string(", \"function\": ") + Quoted(steps[i].second) + " }";
+        }
+        out += " ]";
+    }
+    out += "\n}\n";
     return out;
 }
 
@@ -225,7 +271,18 @@ std::string ContainerJson(const std::vector<ClipSpec>& clips)
 
 std::string ControllerJson(const std::vector<ClipSpec>& clips)
 {
-    std::string out = "{\n  \"type\": \"AnimatorController\",\n  \"name\": \"PlayerAnimator\",\n  \"layers\": [\n";
+    std::string out = "{\n  \"type\": \"AnimatorController\",\n  \"name\": \"PlayerAnimator\",\n";
+    // The player's Movement sets these every frame or on its moves; no transition reads them yet, but an animator
+    // warns about every parameter its controller lacks.
+    out += "  \"parameters\": [\n"
+           "    { \"name\": \"Speed\", \"type\": \"float\" },\n"
+           "    { \"name\": \"Jump\", \"type\": \"trigger\" },\n"
+           "    { \"name\": \"Land\", \"type\": \"trigger\" },\n"
+           "    { \"name\": \"Attack\", \"type\": \"trigger\" },\n"
+           "    { \"name\": \"EnemyAttack0\", \"type\": \"trigger\" },\n"
+           "    { \"name\": \"BigAttack\", \"type\": \"trigger\" }\n"
+           "  ],\n";
+    out += "  \"layers\": [\n";
     out += "    { \"name\": \"Base\", \"weight\": 1, \"defaultState\": " + Quoted(clips.empty() ? "" : clips[0].name) +
            ",\n      \"states\": [\n";
     for (std::size_t c = 0; c < clips.size(); ++c)
@@ -237,8 +294,25 @@ std::string ControllerJson(const std::vector<ClipSpec>& clips)
     // Entering this state fades its layer out so that the motion-matched base layer shows, and leaving it fades the
     // layer back in; the hook AnimationStateHandler reports both moments to the runtime.
     out += "    { \"name\": \"MotionMatching\", \"weight\": 0, \"defaultState\": \"MotionMatching\",\n"
-           "      \"states\": [ { \"name\": \"MotionMatching\", \"hooks\": [\"AnimationStateHandler\"] } ] }\n";
+           "      \"states\": [ { \"name\": \"MotionMatching\", \"hooks\": [\"AnimationStateHandler\"] } ] },\n";
+    // A push plays over the motion-matched body without showing (weight 0): its clip's event is the moment the
+    // push reaches what it pushes (Movement.AttackTriggerAnimation).
+    out += "    { \"name\": \"Actions\", \"weight\": 0, \"defaultState\": \"Ready\",\n"
+           "      \"states\": [ { \"name\": \"Ready\" }, { \"name\": \"Push\", \"clip\": " +
+           Quoted(ClipResourceName(pushClipName)) +
+           " } ],\n"
+           "      \"transitions\": [\n"
+           "        { \"from\": \"any\", \"to\": \"Push\", \"duration\": 0, \"conditions\": [ { \"parameter\": "
+           "\"Attack\" } ] },\n"
+           "        { \"from\": \"Push\", \"to\": \"Ready\", \"duration\": 0, \"exitTime\": 1 }\n"
+           "      ] }\n";
     return out + "  ]\n}\n";
+}
+
+std::string PushClipJson()
+{
+    return "{\n  \"length\": 0.5,\n  \"frameRate\": 50,\n  \"loop\": false,\n  \"curves\": [],\n"
+           "  \"events\": [ { \"time\": 0.01, \"function\": \"AttackTriggerAnimation\" } ]\n}\n";
 }
 
 std::string SkeletonJson()
@@ -307,7 +381,8 @@ bool WritePlayerAnimations(const std::string& resources, const std::vector<ClipS
         }
     }
     const fs::path assets = fs::path(resources) / "assets" / "player";
-    return WriteTextFile((folder / "skeleton.json").string(), SkeletonJson(), error) &&
+    return WriteTextFile((folder / (std::string(pushClipName) + ".json")).string(), PushClipJson(), error) &&
+           WriteTextFile((folder / "skeleton.json").string(), SkeletonJson(), error) &&
            WriteTextFile((assets / "PlayerAnimations.json").string(), ContainerJson(clips), error) &&
            WriteTextFile((assets / "PlayerAnimator.json").string(), ControllerJson(clips), error);
 }
