@@ -167,7 +167,7 @@ TEST(MemoryScene, TheWalkthroughPlaysTheMemoryAndTheCreditsEndTheSavedGame)
     std::vector<TraceEntry> mistSounds;
     for (const TraceEntry& e : w.TraceOf("audio"))
     {
-        if (e.members.value("event", "") == "Play_Player_Fall")
+        if (e.members.value("event", "") == "Play_Memory_Reset")
         {
             mistSounds.push_back(e);
         }
