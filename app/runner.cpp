@@ -486,6 +486,7 @@ int RunHeadless(const RunOptions& options)
         }
     }
     logToTrace.reset();
+    summary.RunEnded(engine.time().time());
     if (options.summary)
     {
         summary.Print(std::cout);

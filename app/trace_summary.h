@@ -18,6 +18,9 @@ public:
     /// Takes one trace event at `seconds` of game time; events it does not summarise are counted and ignored.
     void Add(double seconds, const std::string& event, const Platform::Json& members);
 
+    /// The run ended at `seconds` of game time.
+    void RunEnded(double seconds) { _lastSeconds = seconds; }
+
     /// True once the credits have reached their end.
     bool creditsEnded() const { return _creditsEnded; }
 

@@ -68,11 +68,12 @@ TEST(TraceSummary, ListsEachSceneWithItsCheckpointsDeathsEnemiesAndEventsAndTheE
 
 TEST(TraceSummary, SaysSoWhenTheRunStoppedBeforeTheCredits)
 {
-    const TraceSummary s = SampleRun(false);
+    TraceSummary s = SampleRun(false);
+    s.RunEnded(30);
     EXPECT_FALSE(s.creditsEnded());
     std::ostringstream out;
     s.Print(out);
-    EXPECT_NE(out.str().find("The credits were not reached (the run stopped at  12.02 s of game time)."),
+    EXPECT_NE(out.str().find("The credits were not reached (the run stopped at  30.00 s of game time)."),
               std::string::npos)
         << out.str();
 }
