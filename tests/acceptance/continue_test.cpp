@@ -33,9 +33,9 @@ TEST(ContinueFromMenu, TheContinueButtonLoadsTheSavedSceneAndRestoresThePlayerAn
     w.StepFrames(1);
 
     EXPECT_EQ(w.TraceOf("load").size(), 1u);
-    EXPECT_NEAR(Vector3::Distance(a.Object("Player").transform().position(),
-                                  a.Object("SavePoint1").transform().position()),
-                0, 0.05f)
+    EXPECT_NEAR(
+        Vector3::Distance(a.Object("Player").transform().position(), a.Object("SavePoint1").transform().position()), 0,
+        0.05f)
         << "at the save point, not at the level's start";
     EXPECT_NEAR(Vector3::Distance(a.Object("Guard").transform().position(), savedGuard), 0, 0.1f);
     // The restore leaves the point usable, and the player it put there saves at it again, after the load.

@@ -52,8 +52,8 @@ TEST(DeathAndRespawn, ACaughtPlayerDiesFadesAndIsBackAtTheSavePointReleasedWithT
     bool guardReset = false;
     for (const TraceEntry& e : w.TraceOf("enemy"))
     {
-        guardReset = guardReset || (e.t >= w.TraceOf("death")[0].t && e.members.contains("state") &&
-                                    e.members["state"] == "reset");
+        guardReset = guardReset ||
+                     (e.t >= w.TraceOf("death")[0].t && e.members.contains("state") && e.members["state"] == "reset");
     }
     EXPECT_TRUE(guardReset) << "the guard's embrace and attack were reset";
     EXPECT_FALSE(guard.isHugging());

@@ -7,6 +7,7 @@
 #include "platform/scene/transform.h"
 #include "platform/services/resources.h"
 #include "story/spawn_footprints.h"
+#include "support/input_driver.h"
 #include "support/test_world.h"
 
 #include <algorithm>
@@ -26,20 +27,6 @@ namespace
 
 constexpr int forestIndex = 1;
 constexpr int memoryIndex = 2;
-
-/// Replays the forest's walkthrough segment with its times counted from now, as when the scene runs alone.
-void PlaySegment(TestWorld& w)
-{
-    InputScriptParseResult parsed = LoadInputScript(Resources::Root() + "/demo/walkthrough/forest.input");
-    ASSERT_TRUE(parsed.ok()) << parsed.error;
-    const double now = w.time().unscaledTimeAsDouble();
-    for (InputScriptCommand& c : parsed.script.commands)
-    {
-        c.time += now;
-        c.endTime += now;
-    }
-    w.input().PlayScript(std::move(parsed.script));
-}
 
 /// The values of one member over the trace events of that name, in order.
 std::vector<std::string> Members(const TestWorld& w, const std::string& event, const std::string& member,
@@ -118,7 +105,7 @@ TEST(ForestScene, TheWalkthroughCrossesTheForestUnseenAndAliveToTheOrb)
         });
     const SceneLoadResult loaded = scenes.LoadSceneNow(forestIndex);
     ASSERT_TRUE(loaded.ok) << loaded.error;
-    PlaySegment(w);
+    InputDriver(w).PlayFile(Resources::Root() + "/demo/walkthrough/forest.input");
     const float start = w.time().time();
 
     GameObject& player = *w.scene().FindById("player");

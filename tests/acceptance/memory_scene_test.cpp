@@ -6,6 +6,7 @@
 #include "platform/services/preferences.h"
 #include "platform/services/resources.h"
 #include "platform/ui/rect_transform.h"
+#include "support/input_driver.h"
 #include "support/test_world.h"
 #include "ui/credits_scroll.h"
 
@@ -26,15 +27,7 @@ namespace
 /// Replays a walkthrough segment from the current frame on, its times counted from now as when the scene runs alone.
 void PlaySegment(TestWorld& w, const std::string& name)
 {
-    InputScriptParseResult parsed = LoadInputScript(Resources::Root() + "/demo/walkthrough/" + name);
-    ASSERT_TRUE(parsed.ok()) << parsed.error;
-    const double now = w.time().unscaledTimeAsDouble();
-    for (InputScriptCommand& c : parsed.script.commands)
-    {
-        c.time += now;
-        c.endTime += now;
-    }
-    w.input().PlayScript(std::move(parsed.script));
+    InputDriver(w).PlayFile(Resources::Root() + "/demo/walkthrough/" + name);
 }
 
 /// The game time of the first trace event of that name whose member has that value, or -1.

@@ -1,13 +1,12 @@
 #include "platform/core/json.h"
+#include "support/run_command.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -16,28 +15,8 @@ namespace
 
 using Wistmoor::Platform::Json;
 
-struct RunResult
-{
-    int status;
-    std::string output;
-};
-
-RunResult RunCommand(const std::string& command)
-{
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-    {
-        return {-1, ""};
-    }
-    std::string output;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-    {
-        output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+using Wistmoor::Testing::RunCommand;
+using RunResult = Wistmoor::Testing::CommandResult;
 
 struct Event
 {

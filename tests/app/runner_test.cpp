@@ -1,36 +1,20 @@
-#include <cstdio>
+#include "support/run_command.h"
+
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace
 {
 
-struct RunResult
-{
-    int status;
-    std::string output;
-};
+using Wistmoor::Testing::CommandResult;
+using RunResult = CommandResult;
 
 // Runs the game binary with a shell command line; stdout and stderr are captured together.
 RunResult RunGame(const std::string& arguments, const std::string& environment = "")
 {
-    std::string command = environment + " " + WISTMOOR_BINARY + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-    {
-        return {-1, ""};
-    }
-    std::string output;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-    {
-        output.append(buffer, n);
-    }
-    int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    return Wistmoor::Testing::RunCommand(environment + " " + WISTMOOR_BINARY + " " + arguments);
 }
 
 std::string TestResources()

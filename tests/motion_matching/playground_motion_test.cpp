@@ -4,15 +4,14 @@
 #include "platform/services/resources.h"
 #include "player/movement.h"
 #include "support/input_driver.h"
+#include "support/run_command.h"
 #include "support/test_world.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <utility>
 
 using namespace Wistmoor;
@@ -76,19 +75,8 @@ TEST(PlaygroundMotion, TheJoystickWalkSneakRunAndIdleArePlayedFromEntriesOfThePl
 // Runs the game binary; stdout and stderr together.
 std::pair<int, std::string> RunGame(const std::string& arguments)
 {
-    FILE* pipe = popen((std::string(WISTMOOR_BINARY) + " " + arguments + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-    {
-        return {-1, ""};
-    }
-    std::string output;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-    {
-        output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    const Testing::CommandResult r = Testing::RunCommand(std::string(WISTMOOR_BINARY) + " " + arguments);
+    return {r.status, r.output};
 }
 
 TEST(PlaygroundMotion, TheRunnerTracesTheChosenClipAndFrameOnlyWhenAskedTo)

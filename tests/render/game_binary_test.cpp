@@ -1,37 +1,17 @@
+#include "support/run_command.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 #include <string>
-#include <sys/wait.h>
 
 namespace
 {
 
-struct RunResult
-{
-    int status;
-    std::string output;
-};
-
-// Runs a shell command line; stdout and stderr are captured together.
-RunResult RunCommand(const std::string& command)
-{
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-    {
-        return {-1, ""};
-    }
-    std::string output;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-    {
-        output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+using Wistmoor::Testing::RunCommand;
+using RunResult = Wistmoor::Testing::CommandResult;
 
 std::string DataFolder()
 {
@@ -64,6 +44,42 @@ int CountPngs(const std::string& folder)
     return n;
 }
 
+// What a screenshot shows: its size, how many pixels match a colour test, and how often the colour changes from
+// one pixel to the next (a blank picture barely does).
+struct PictureCounts
+{
+    bool loaded = false;
+    int width = 0;
+    int height = 0;
+    int matching = 0;
+    int changes = 0;
+};
+
+PictureCounts CountPixels(const std::string& png, bool (*colour)(int r, int g, int b))
+{
+    PictureCounts counts;
+    int channels = 0;
+    unsigned char* pixels = stbi_load(png.c_str(), &counts.width, &counts.height, &channels, 3);
+    if (pixels == nullptr)
+    {
+        return counts;
+    }
+    counts.loaded = true;
+    int previous = -1;
+    for (int i = 0; i < counts.width * counts.height; ++i)
+    {
+        const int red = pixels[i * 3];
+        const int green = pixels[i * 3 + 1];
+        const int blue = pixels[i * 3 + 2];
+        counts.matching += colour(red, green, blue) ? 1 : 0;
+        const int packed = (red << 16) | (green << 8) | blue;
+        counts.changes += packed != previous ? 1 : 0;
+        previous = packed;
+    }
+    stbi_image_free(pixels);
+    return counts;
+}
+
 } // namespace
 
 TEST(HeadlessScreenshots, AreWrittenEveryIntervalOfGameTimeAndShowTheEnemysCone)
@@ -80,30 +96,14 @@ TEST(HeadlessScreenshots, AreWrittenEveryIntervalOfGameTimeAndShowTheEnemysCone)
     EXPECT_EQ(CountPngs(folder), 3) << r.output;
     EXPECT_NE(r.output.find("wrote 3 screenshots"), std::string::npos) << r.output;
 
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    unsigned char* pixels = stbi_load((folder + "/frame_0002.png").c_str(), &width, &height, &channels, 3);
-    ASSERT_NE(pixels, nullptr);
-    EXPECT_EQ(width, 320);
-    EXPECT_EQ(height, 180);
-    int coneColoured = 0;
-    int distinct = 0;
-    int previous = -1;
-    for (int i = 0; i < width * height; ++i)
-    {
-        const int red = pixels[i * 3];
-        const int green = pixels[i * 3 + 1];
-        const int blue = pixels[i * 3 + 2];
-        // The enemy's light is orange-red over the grey-green ground.
-        coneColoured += red > green + 25 && red > blue + 25 ? 1 : 0;
-        const int packed = (red << 16) | (green << 8) | blue;
-        distinct += packed != previous ? 1 : 0;
-        previous = packed;
-    }
-    stbi_image_free(pixels);
-    EXPECT_GT(coneColoured, 200) << "the cone's colour does not appear";
-    EXPECT_GT(distinct, 1000) << "the picture is blank";
+    // The enemy's light is orange-red over the grey-green ground.
+    const PictureCounts picture =
+        CountPixels(folder + "/frame_0002.png", [](int r, int g, int b) { return r > g + 25 && r > b + 25; });
+    ASSERT_TRUE(picture.loaded);
+    EXPECT_EQ(picture.width, 320);
+    EXPECT_EQ(picture.height, 180);
+    EXPECT_GT(picture.matching, 200) << "the cone's colour does not appear";
+    EXPECT_GT(picture.changes, 1000) << "the picture is blank";
 }
 
 TEST(HeadlessScreenshots, AMissingEglIsNamedAndTheRunCarriesOnWithoutPictures)
@@ -229,27 +229,11 @@ TEST(HeadlessScreenshots, TheFirstLevelShowsAnEnemysViewConeInItsColour)
     {
         GTEST_SKIP() << "no offscreen OpenGL here: " << r.output;
     }
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    unsigned char* pixels = stbi_load((folder + "/frame_0001.png").c_str(), &width, &height, &channels, 3);
-    ASSERT_NE(pixels, nullptr) << r.output;
-    int coneColoured = 0;
-    int distinct = 0;
-    int previous = -1;
-    for (int i = 0; i < width * height; ++i)
-    {
-        const int red = pixels[i * 3];
-        const int green = pixels[i * 3 + 1];
-        const int blue = pixels[i * 3 + 2];
-        // The guard's cone is its light's yellow, lit over the grass and the walls.
-        coneColoured += red > 150 && green > 130 && blue < red / 2 ? 1 : 0;
-        const int packed = (red << 16) | (green << 8) | blue;
-        distinct += packed != previous ? 1 : 0;
-        previous = packed;
-    }
-    stbi_image_free(pixels);
+    // The guard's cone is its light's yellow, lit over the grass and the walls.
+    const PictureCounts picture =
+        CountPixels(folder + "/frame_0001.png", [](int r, int g, int b) { return r > 150 && g > 130 && b < r / 2; });
     std::filesystem::remove_all(folder);
-    EXPECT_GT(coneColoured, 500) << "the cone's colour does not appear";
-    EXPECT_GT(distinct, 1000) << "the picture is blank";
+    ASSERT_TRUE(picture.loaded) << r.output;
+    EXPECT_GT(picture.matching, 500) << "the cone's colour does not appear";
+    EXPECT_GT(picture.changes, 1000) << "the picture is blank";
 }

@@ -15,18 +15,31 @@ InputDriver::InputDriver(TestWorld& world)
 
 void InputDriver::Play(const std::string& scriptText)
 {
-    InputScriptParseResult parsed = ParseInputScript(scriptText, "test-script.txt");
+    PlayFromNow(ParseInputScript(scriptText, "test-script.txt"));
+}
+
+void InputDriver::PlayFile(const std::string& path)
+{
+    PlayFromNow(LoadInputScript(path));
+}
+
+void InputDriver::PlayFromNow(InputScriptParseResult parsed)
+{
     if (!parsed.ok())
     {
         ADD_FAILURE() << parsed.error;
         return;
     }
-    // Script times count from the start of the run; shift them so that they count from now.
-    double now = _world.time().unscaledTimeAsDouble();
+    // Script times count from the start of the run; shift them so that they count from now. The parts after a
+    // `scene` line count from their scene's load already.
+    const double now = _world.time().unscaledTimeAsDouble();
     for (InputScriptCommand& c : parsed.script.commands)
     {
-        c.time += now;
-        c.endTime += now;
+        if (c.section == 0)
+        {
+            c.time += now;
+            c.endTime += now;
+        }
     }
     _input->PlayScript(std::move(parsed.script));
 }

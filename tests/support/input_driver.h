@@ -26,10 +26,16 @@ public:
     /// Replays script text from the world's current time on; a malformed line fails the test and plays nothing.
     void Play(const std::string& scriptText);
 
+    /// Replays a script file (with its includes) as Play does: the times before its first `scene` line count from
+    /// now, as when its scene runs alone; the later parts wait for their scenes.
+    void PlayFile(const std::string& path);
+
     /// The touch of a finger this frame, or null.
     const Platform::Touch* Find(int finger) const;
 
 private:
+    void PlayFromNow(Platform::InputScriptParseResult parsed);
+
     Platform::Input* _input;
     TestWorld& _world;
 };

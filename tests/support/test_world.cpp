@@ -11,8 +11,10 @@ TestWorld::TestWorld()
 TestWorld::TestWorld(Options options)
 {
     Platform::Log::SetStderrEnabled(options.echoLog);
-    _logHook = Platform::Log::AddHook([this](const std::string& message, const std::string&, Platform::LogType type)
-                                      { _log.push_back(LogEntry{type, message}); });
+    _logHook = Platform::Log::AddHook(
+        [this](const std::string& message, const std::string&, Platform::LogType type) {
+            _log.push_back(LogEntry{type, message});
+        });
     _traceSink = Platform::Trace::AddSink(
         [this](const std::string& event, const Platform::Json& members)
         {
