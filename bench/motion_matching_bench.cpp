@@ -21,6 +21,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <vector>
 
 using namespace Wistmoor::MotionMatching;
@@ -410,6 +413,20 @@ void TrajectorySearch(benchmark::State& state, bool indexed)
     state.counters["queries"] = static_cast<double>(r.queries.size());
 }
 
+// What scheduling one job and waiting for it costs with nothing to do: the floor under TrajectoryJob.
+struct EmptyJob
+{
+    void Execute() {}
+};
+
+void JobRoundTrip(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        JobSystem::Instance().ScheduleJob(EmptyJob{}).Complete();
+    }
+}
+
 void TrajectoryJob(benchmark::State& state)
 {
     TrajectorySearch(state, true);
@@ -476,11 +493,29 @@ void PoseJob(benchmark::State& state)
     }
 }
 
-// Reading the feature file into the database.
+// The heap bytes in use, where the C library tells them.
+double HeapInUse()
+{
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+#else
+    return 0;
+#endif
+}
+
+// Reading the feature file into the database; bytes_per_row is what a loaded database keeps (the entries and the
+// handler's column lists, as the runtime keeps them).
 void CsvLoad(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0));
     WriteFeatureFile(rows);
+    {
+        const double before = HeapInUse();
+        CSVHandler handler;
+        std::vector<FeatureVector> entries = handler.ReadCSV(points, pointStep);
+        state.counters["bytes_per_row"] = (HeapInUse() - before) / rows;
+    }
     for (auto _ : state)
     {
         CSVHandler handler;
@@ -514,6 +549,7 @@ void CsvParse(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+BENCHMARK(JobRoundTrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TrajectoryJob)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TrajectoryReference)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TrajectorySpeedup)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);

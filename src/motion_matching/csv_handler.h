@@ -4,6 +4,7 @@
 #include "motion_matching/trajectory.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ public:
     /// The text resource the database is read from.
     static constexpr const char* resourceName = "MotionMatching/AnimData";
     static constexpr int columnCount = 28;
+
+    /// ReadCSV takes the file in pieces of this many bytes (a line may be longer).
+    static constexpr std::size_t readPieceBytes = std::size_t{1} << 20;
 
     /// The column labels in column order; the producer writes them, joined by commas, as the header line.
     static const std::array<const char*, columnCount> csvLabels;

@@ -4,6 +4,7 @@
 #include "platform/math/vector3.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -63,6 +64,15 @@ public:
 
     FeatureVector(MMPose pose, Trajectory trajectory, std::int32_t id, std::string clipName,
                   std::int32_t clipFrameCount, std::int32_t frame, std::int32_t state)
+        : FeatureVector(pose, std::move(trajectory), id, std::make_shared<const std::string>(std::move(clipName)),
+                        clipFrameCount, frame, state)
+    {
+    }
+
+    /// Shares `clipName` with the other entries of its clip: a large database holds a million entries of a few
+    /// hundred clips.
+    FeatureVector(MMPose pose, Trajectory trajectory, std::int32_t id, std::shared_ptr<const std::string> clipName,
+                  std::int32_t clipFrameCount, std::int32_t frame, std::int32_t state)
         : id(id)
         , frame(frame)
         , state(state)
@@ -81,7 +91,7 @@ public:
     std::int32_t GetID() const { return id; }
 
     /// The name of the clip and of the animation state that plays it.
-    const std::string& GetClipName() const { return clipName; }
+    const std::string& GetClipName() const { return clipName ? *clipName : NoName(); }
 
     /// The frame within the clip; frame / frame rate is its time in seconds.
     std::int32_t GetFrame() const { return frame; }
@@ -96,9 +106,17 @@ public:
     std::int32_t frame = 0;
     std::int32_t state = 0;
     std::int32_t clipFrameCount = 0;
-    std::string clipName;
+    /// Null on a default-constructed entry, whose name reads "".
+    std::shared_ptr<const std::string> clipName;
     MMPose pose;
     Trajectory trajectory;
+
+private:
+    static const std::string& NoName()
+    {
+        static const std::string none;
+        return none;
+    }
 };
 
 } // namespace Wistmoor::MotionMatching

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 // The indexed search must give the same costs to the bit as the plain one. Fusing a multiply and an add rounds once
@@ -88,6 +89,37 @@ int SlotCount(const TrajectoryMatchingJob& job)
 
 //--- The indexed search ------------------------------------------------------------------------------------------
 
+// Four lanes of a block at once (the compiler's portable vector type: SSE on x86, NEON on ARM); a block is four
+// quads. Every operation is the plain IEEE one lane by lane, so a cost comes out to the bit as the scalar code gives
+// it.
+using Quad = float __attribute__((vector_size(16)));
+using QuadMask = std::int32_t __attribute__((vector_size(16)));
+constexpr int quads = lanes / 4;
+static_assert(lanes % 4 == 0, "a block is a whole number of quads");
+
+Quad LoadQuad(const float* p)
+{
+    Quad q;
+    std::memcpy(&q, p, sizeof q);
+    return q;
+}
+
+void StoreQuad(float* p, Quad q)
+{
+    std::memcpy(p, &q, sizeof q);
+}
+
+// a > b ? a : b, lane by lane; the bounds never hold a NaN.
+Quad MaxQuad(Quad a, Quad b)
+{
+    return a > b ? a : b;
+}
+
+float Max(float a, float b)
+{
+    return a > b ? a : b;
+}
+
 bool IsFinite(float v)
 {
     return std::isfinite(v);
@@ -98,14 +130,20 @@ int VectorCount(int trajPoints)
     return 2 * trajPoints;
 }
 
-std::size_t LeafFloats(int trajPoints)
+// The coordinates stored per vector: x, y and z, or on flat data x and z only.
+int Coords(bool flat)
 {
-    return static_cast<std::size_t>(VectorCount(trajPoints)) * 3 * lanes;
+    return flat ? 2 : 3;
 }
 
-std::size_t ChunkFloats(int trajPoints)
+std::size_t LeafFloats(int trajPoints, bool flat)
 {
-    return static_cast<std::size_t>(VectorCount(trajPoints)) * 6 * lanes;
+    return static_cast<std::size_t>(VectorCount(trajPoints)) * Coords(flat) * lanes;
+}
+
+std::size_t ChunkFloats(int trajPoints, bool flat)
+{
+    return static_cast<std::size_t>(VectorCount(trajPoints)) * 2 * Coords(flat) * lanes;
 }
 
 std::uint8_t StateBit(std::int32_t state)
@@ -125,6 +163,8 @@ struct QueryFrame
     float up[2 * maxIndexedPoints][3] = {};
     float down[2 * maxIndexedPoints][3] = {};
     float weight[2 * maxIndexedPoints] = {};
+    // Per vector, the square of the y gap between the target and a box of flat data (y range 0).
+    float flatGap2[2 * maxIndexedPoints] = {};
     // The request in world coordinates, for the exact cost.
     float position[maxIndexedPoints][3] = {};
     float forward[maxIndexedPoints][3] = {};
@@ -227,6 +267,8 @@ void PrepareQuery(const TrajectoryMatchingJob& job, const TrajectorySearchIndex&
             q.down[v][k] = static_cast<float>(local[k] - margin);
             finite = finite && std::isfinite(q.up[v][k]) && std::isfinite(q.down[v][k]);
         }
+        const float flatGap = Max(Max(0.0f - q.up[v][1], q.down[v][1] - 0.0f), 0.0f);
+        q.flatGap2[v] = flatGap * flatGap;
         const float w = isPoint ? job.positionWeight : job.forwardWeight;
         // A negative weight can make a term reach 0, so such a term bounds nothing; NaN likewise.
         q.weight[v] = w >= 0 ? w : -1.0f;
@@ -251,6 +293,9 @@ public:
         , _featureFrame(job.featureFrame.data())
         , _frameCounts(job.frameCountForIDs.data())
         , _stateBit(StateBit(job.state))
+        , _flat(job.searchIndex.flatY)
+        , _leafFloats(LeafFloats(job.trajPoints, job.searchIndex.flatY))
+        , _chunkFloats(ChunkFloats(job.trajPoints, job.searchIndex.flatY))
     {
         const int banned = job.bannedIDs.Length();
         if (banned <= maxBanned)
@@ -270,6 +315,12 @@ public:
         {
             return;
         }
+        const float* m = _job.movementMatrix.m;
+        if (_flat && _points > 0 && !(std::isfinite(m[4]) && std::isfinite(m[5]) && std::isfinite(m[6])))
+        {
+            // Every y is 0, and 0 times an infinity or a NaN is a NaN: every cost is NaN and no entry can enter.
+            return;
+        }
         if (_q.spatial && _slots <= maxSeedSlots)
         {
             _ceiling = Seed(top);
@@ -279,23 +330,6 @@ public:
 
 private:
     float Kth() const { return _values[_slots - 1]; }
-
-    // The banned list is short: copied once to the stack, it is scanned without the list's per-access checks.
-    bool Banned(std::int32_t id) const
-    {
-        if (_bannedCount < 0)
-        {
-            return IsBanned(_job.bannedIDs, id);
-        }
-        for (int b = 0; b < _bannedCount; ++b)
-        {
-            if (_banned[b] == id)
-            {
-                return true;
-            }
-        }
-        return false;
-    }
 
     // An entry is worth looking at while its cost (or a bound of it) is below the K-th slot and not above the
     // ceiling: K entries that qualify are known to cost at most the ceiling, so one costing more can never be among
@@ -318,9 +352,9 @@ private:
         float bounds[lanes];
         for (int level = top; level > 0; --level)
         {
-            ChunkBounds(_index.levelBounds[static_cast<std::size_t>(level)].data() +
-                            static_cast<std::size_t>(chunk) * ChunkFloats(_points),
-                        bounds);
+            Bounds(_index.levelBounds[static_cast<std::size_t>(level)].data() +
+                       static_cast<std::size_t>(chunk) * _chunkFloats,
+                   bounds);
             const std::uint8_t* states = _index.levelStates[static_cast<std::size_t>(level)].data();
             const int nodeCount = _index.levelNodeCounts[static_cast<std::size_t>(level)];
             int best = -1;
@@ -337,7 +371,7 @@ private:
             }
             chunk = chunk * lanes + best;
         }
-        ChunkBounds(_index.levelBounds[0].data() + static_cast<std::size_t>(chunk) * ChunkFloats(_points), bounds);
+        Bounds(_index.levelBounds[0].data() + static_cast<std::size_t>(chunk) * _chunkFloats, bounds);
         bool used[lanes] = {};
         float costs[maxSeedSlots];
         int found = 0;
@@ -358,27 +392,33 @@ private:
                 return none;
             }
             used[best] = true;
-            int passing[lanes];
+            QuadMask pass[quads];
             float sum[lanes];
             const int leaf = chunk * lanes + best;
-            const int passingCount = Qualifying(leaf, passing);
-            LeafCosts(leaf, passing, passingCount, sum, false);
-            for (int p = 0; p < passingCount && found < _slots; ++p)
+            if (Qualifying(leaf, pass) == 0)
+            {
+                continue;
+            }
+            Costs(leaf, pass, sum, false);
+            for (int l = 0; l < lanes && found < _slots; ++l)
             {
                 // Only a cost that would enter an empty slot counts: NaN and the largest float never do.
-                if (sum[passing[p]] < maxCost)
+                if (pass[l / 4][l % 4] != 0 && sum[l] < maxCost)
                 {
-                    costs[found++] = sum[passing[p]];
+                    costs[found++] = sum[l];
                 }
             }
         }
         return *std::max_element(costs, costs + found);
     }
 
-    // Lower bounds of the cost of every entry below each of the 16 nodes of one group.
+    // Lower bounds of the cost of every entry below each of the 16 nodes of one group. On flat data every box's y
+    // range is 0 and its gap to the target a constant of the query, so only x and z are read.
+    template <bool flat>
     void ChunkBounds(const float* chunk, float* out) const
     {
-        float sum[lanes] = {};
+        const Quad zero = {};
+        Quad sum[quads] = {};
         for (int v = 0; v < VectorCount(_points); ++v)
         {
             const float w = _q.weight[v];
@@ -386,23 +426,36 @@ private:
             {
                 continue;
             }
-            const float* box = chunk + static_cast<std::size_t>(v) * 6 * lanes;
+            constexpr int c = flat ? 2 : 3;
+            const float* box = chunk + static_cast<std::size_t>(v) * 2 * c * lanes;
             const float* up = _q.up[v];
             const float* down = _q.down[v];
-            for (int l = 0; l < lanes; ++l)
+            for (int h = 0; h < quads; ++h)
             {
-                float gx = std::max(std::max(box[0 * lanes + l] - up[0], down[0] - box[3 * lanes + l]), 0.0f);
-                float gy = std::max(std::max(box[1 * lanes + l] - up[1], down[1] - box[4 * lanes + l]), 0.0f);
-                float gz = std::max(std::max(box[2 * lanes + l] - up[2], down[2] - box[5 * lanes + l]), 0.0f);
-                float d = _q.lambda * (gx * gx + gy * gy + gz * gz);
-                float a = w * d + 1.0f;
-                sum[l] += a * a;
+                const float* b = box + 4 * h;
+                const Quad gx = MaxQuad(MaxQuad(LoadQuad(b) - up[0], down[0] - LoadQuad(b + c * lanes)), zero);
+                Quad gy2;
+                if constexpr (flat)
+                {
+                    gy2 = zero + _q.flatGap2[v];
+                }
+                else
+                {
+                    const Quad gy =
+                        MaxQuad(MaxQuad(LoadQuad(b + lanes) - up[1], down[1] - LoadQuad(b + 4 * lanes)), zero);
+                    gy2 = gy * gy;
+                }
+                const Quad gz = MaxQuad(
+                    MaxQuad(LoadQuad(b + (c - 1) * lanes) - up[2], down[2] - LoadQuad(b + (2 * c - 1) * lanes)), zero);
+                const Quad d = _q.lambda * (gx * gx + gy2 + gz * gz);
+                const Quad a = w * d + 1.0f;
+                sum[h] += a * a;
             }
         }
-        for (int l = 0; l < lanes; ++l)
+        for (int h = 0; h < quads; ++h)
         {
             // Covers the relative rounding of the squares and sums on both sides.
-            out[l] = sum[l] * (1.0f - 1e-5f);
+            StoreQuad(out + 4 * h, sum[h] * (1.0f - 1e-5f));
         }
     }
 
@@ -412,10 +465,14 @@ private:
         const float* chunkData = _index.levelBounds[static_cast<std::size_t>(level)].data();
         if (_q.spatial)
         {
-            ChunkBounds(chunkData + static_cast<std::size_t>(chunk) * ChunkFloats(_points), bounds);
+            Bounds(chunkData + static_cast<std::size_t>(chunk) * _chunkFloats, bounds);
         }
         const std::uint8_t* states = _index.levelStates[static_cast<std::size_t>(level)].data();
         const int nodeCount = _index.levelNodeCounts[static_cast<std::size_t>(level)];
+        // The nodes worth a look, fetched from memory ahead of their turn: a large database is far bigger than the
+        // caches, and the nodes a query opens lie scattered over it.
+        int open[lanes];
+        int openCount = 0;
         for (int n = 0; n < lanes; ++n)
         {
             const int node = chunk * lanes + n;
@@ -423,15 +480,22 @@ private:
             {
                 break;
             }
-            if ((states[node] & (_stateBit | 0x80)) == 0)
+            if ((states[node] & (_stateBit | 0x80)) != 0 && !Shut(bounds[n]))
             {
-                continue;
+                open[openCount++] = n;
+                Prefetch(level, node);
             }
-            // Every entry below costs at least the bound, so none of them could enter.
+        }
+        for (int o = 0; o < openCount; ++o)
+        {
+            const int n = open[o];
+            // Every entry below costs at least the bound, so none of them could enter; the K-th cost may have
+            // dropped since the node was listed.
             if (Shut(bounds[n]))
             {
                 continue;
             }
+            const int node = chunk * lanes + n;
             if (level == 0)
             {
                 EvaluateLeaf(node);
@@ -443,83 +507,135 @@ private:
         }
     }
 
-    // The position and forward terms of point j for every lane of a block, added.
-    void Terms(const float* data, int j, float* out) const
+    // Asks for the memory a visit of `node` on `level` reads first: a leaf's entries, or a group's bounds.
+    void Prefetch(int level, int node) const
     {
-        // Local copies: writes through a float pointer could alias the matrix, which would keep the loops scalar.
-        const float* mp = _job.movementMatrix.m;
-        const float m0 = mp[0], m1 = mp[1], m2 = mp[2], m4 = mp[4], m5 = mp[5], m6 = mp[6];
-        const float m8 = mp[8], m9 = mp[9], m10 = mp[10], m12 = mp[12], m13 = mp[13], m14 = mp[14];
-        const float pw = _job.positionWeight;
-        const float fw = _job.forwardWeight;
-        const float* x = data + static_cast<std::size_t>(j) * 3 * lanes;
-        const float* y = x + lanes;
-        const float* z = y + lanes;
-        const float* fx = data + static_cast<std::size_t>(_points + j) * 3 * lanes;
-        const float* fy = fx + lanes;
-        const float* fz = fy + lanes;
-        float acc[lanes];
-        for (int l = 0; l < lanes; ++l)
+        const char* from;
+        std::size_t bytes;
+        if (level == 0)
         {
-            float dx = m0 * x[l] + m4 * y[l] + m8 * z[l] + m12 - _q.position[j][0];
-            float dy = m1 * x[l] + m5 * y[l] + m9 * z[l] + m13 - _q.position[j][1];
-            float dz = m2 * x[l] + m6 * y[l] + m10 * z[l] + m14 - _q.position[j][2];
-            float a = pw * (dx * dx + dy * dy + dz * dz) + 1.0f;
-            float gx = m0 * fx[l] + m4 * fy[l] + m8 * fz[l] - _q.forward[j][0];
-            float gy = m1 * fx[l] + m5 * fy[l] + m9 * fz[l] - _q.forward[j][1];
-            float gz = m2 * fx[l] + m6 * fy[l] + m10 * fz[l] - _q.forward[j][2];
-            float b = fw * (gx * gx + gy * gy + gz * gz) + 1.0f;
-            acc[l] = a * a + b * b;
+            from = reinterpret_cast<const char*>(_entryData + static_cast<std::size_t>(node) * _leafFloats);
+            bytes = _leafFloats * sizeof(float);
+            __builtin_prefetch(_featureState + static_cast<std::size_t>(node) * lanes);
+            __builtin_prefetch(_featureIDs + static_cast<std::size_t>(node) * lanes);
+            __builtin_prefetch(_featureFrame + static_cast<std::size_t>(node) * lanes);
+            __builtin_prefetch(_frameCounts + static_cast<std::size_t>(node) * lanes);
         }
-        std::copy(acc, acc + lanes, out);
+        else
+        {
+            from = reinterpret_cast<const char*>(_index.levelBounds[static_cast<std::size_t>(level - 1)].data() +
+                                                 static_cast<std::size_t>(node) * _chunkFloats);
+            bytes = _chunkFloats * sizeof(float);
+        }
+        for (std::size_t at = 0; at < bytes; at += 64)
+        {
+            __builtin_prefetch(from + at);
+        }
     }
 
-    // The lanes of a block that pass the four filters; gives their count.
-    int Qualifying(int leaf, int* passing) const
+    // The lanes of a block that pass the four filters, as a mask per quad; gives their count. Branch-free per lane:
+    // the filters' outcomes vary from lane to lane, which a branch per filter would mispredict.
+    int Qualifying(int leaf, QuadMask* pass) const
     {
         const int first = leaf * lanes;
         const int count = std::min(lanes, _index.entryCount - first);
-        int passingCount = 0;
+        std::int32_t keep[lanes] = {};
+        std::int32_t ids[lanes] = {};
+        const std::int32_t state = _job.state;
+        const std::int32_t currentID = _job.currentID;
+        const std::int32_t queryRate = _job.queryRate;
         for (int l = 0; l < count; ++l)
         {
             const int i = first + l;
-            if (_featureState[i] != _job.state || InPlayedStretch(_featureIDs[i], _job.currentID, _job.queryRate) ||
-                TooFewFramesLeft(_featureFrame[i], _job.queryRate, _frameCounts[i]) || Banned(_featureIDs[i]))
-            {
-                continue;
-            }
-            passing[passingCount++] = l;
+            const std::int32_t id = _featureIDs[i];
+            const int sameState = _featureState[i] == state ? 1 : 0;
+            const int played = InPlayedStretch(id, currentID, queryRate) ? 1 : 0;
+            const int tooFew = TooFewFramesLeft(_featureFrame[i], queryRate, _frameCounts[i]) ? 1 : 0;
+            keep[l] = -(sameState & ~played & ~tooFew & 1);
+            ids[l] = id;
         }
-        return passingCount;
+        QuadMask idQuads[quads];
+        std::memcpy(pass, keep, sizeof keep);
+        std::memcpy(idQuads, ids, sizeof ids);
+        if (_bannedCount >= 0)
+        {
+            for (int b = 0; b < _bannedCount; ++b)
+            {
+                for (int h = 0; h < quads; ++h)
+                {
+                    pass[h] &= ~(idQuads[h] == _banned[b]);
+                }
+            }
+        }
+        else
+        {
+            for (int l = 0; l < count; ++l)
+            {
+                if (pass[l / 4][l % 4] != 0 && IsBanned(_job.bannedIDs, ids[l]))
+                {
+                    pass[l / 4][l % 4] = 0;
+                }
+            }
+        }
+        const QuadMask total = pass[0] + pass[1] + pass[2] + pass[3];
+        return -(total[0] + total[1] + total[2] + total[3]);
     }
 
     void EvaluateLeaf(int leaf)
     {
-        int passing[lanes];
-        const int passingCount = Qualifying(leaf, passing);
-        if (passingCount == 0)
+        QuadMask pass[quads];
+        if (Qualifying(leaf, pass) == 0)
         {
             return;
         }
         float sum[lanes];
-        if (!LeafCosts(leaf, passing, passingCount, sum, true))
+        if (!Costs(leaf, pass, sum, true))
         {
             return;
         }
         const int first = leaf * lanes;
-        for (int p = 0; p < passingCount; ++p)
+        for (int l = 0; l < lanes; ++l)
         {
-            const int l = passing[p];
-            if (!(sum[l] > _ceiling))
+            if (pass[l / 4][l % 4] != 0 && !(sum[l] > _ceiling))
             {
                 Insert(_values, _ids, _slots, sum[l], _featureIDs[first + l]);
             }
         }
     }
 
-    // The exact cost of all 16 lanes of a block at once, in the same order of operations as the plain search. With
-    // `mayStop`, gives false as soon as no qualifying lane can still enter.
-    bool LeafCosts(int leaf, const int* passing, int passingCount, float* sum, bool mayStop) const
+    void Bounds(const float* chunk, float* out) const
+    {
+        _flat ? ChunkBounds<true>(chunk, out) : ChunkBounds<false>(chunk, out);
+    }
+
+    bool Costs(int leaf, const QuadMask* pass, float* sum, bool mayStop) const
+    {
+        return _flat ? LeafCosts<true>(leaf, pass, sum, mayStop) : LeafCosts<false>(leaf, pass, sum, mayStop);
+    }
+
+    // Whether any lane of `pass` could still enter with a cost of at least `bound`.
+    bool AnyOpen(const Quad* bound, const QuadMask* pass) const
+    {
+        const float kth = Kth();
+        QuadMask open = {};
+        for (int h = 0; h < quads; ++h)
+        {
+            // Open(bound), lane by lane: a NaN bound compares false both ways and stays open.
+            open |= pass[h] & ~((bound[h] >= kth) | (bound[h] > _ceiling));
+        }
+        return (open[0] | open[1] | open[2] | open[3]) != 0;
+    }
+
+    // The exact cost of all 16 lanes of a block, summed in the same order of operations as the plain search. The
+    // terms are computed farthest point first, as the far points tell paths apart best: with weights that are not
+    // negative every term is at least 1, so the terms so far plus one per term still to come bound the cost from
+    // below (less a margin for the rounding of the in-order sum). With `mayStop`, gives false as soon as that bound
+    // shuts every lane of `pass`.
+    // On flat data (every y 0; the search runs only with a finite y column of the matrix) the y products are zeros
+    // that change no sum but perhaps the sign of a zero, which the squares drop: leaving them out gives the same cost
+    // bits.
+    template <bool flat>
+    bool LeafCosts(int leaf, const QuadMask* pass, float* sum, bool mayStop) const
     {
         // Local copies: writes through a float pointer could alias the matrix, which would keep the loops scalar.
         const float* mp = _job.movementMatrix.m;
@@ -527,78 +643,95 @@ private:
         const float m8 = mp[8], m9 = mp[9], m10 = mp[10], m12 = mp[12], m13 = mp[13], m14 = mp[14];
         const float pw = _job.positionWeight;
         const float fw = _job.forwardWeight;
-        const float* data = _entryData + static_cast<std::size_t>(leaf) * LeafFloats(_points);
-        if (mayStop && _points > 0 && pw >= 0 && fw >= 0)
+        const float* data = _entryData + static_cast<std::size_t>(leaf) * _leafFloats;
+        const bool stops = mayStop && pw >= 0 && fw >= 0;
+        // terms[2j] and terms[2j + 1]: the position and forward terms of point j, per quad.
+        Quad terms[2 * maxIndexedPoints][quads];
+        Quad partial[quads] = {};
+        for (int j = _points - 1; j >= 0; --j)
         {
-            // The farthest point tells paths apart best. With weights that are not negative every other term is at
-            // least 1, so its two terms plus 2P - 2 bound the cost from below (less a margin for the rounding of
-            // the in-order sum): when that already shuts every lane, the block is done at a quarter of the work.
-            const int j = _points - 1;
-            float last[lanes];
-            Terms(data, j, last);
-            const float rest = static_cast<float>(2 * _points - 2);
-            bool open = false;
-            for (int p = 0; p < passingCount; ++p)
-            {
-                open = open || !Shut((last[passing[p]] + rest) * (1.0f - 1e-5f));
-            }
-            if (!open)
-            {
-                return false;
-            }
-        }
-        float acc[lanes] = {};
-        for (int j = 0; j < _points; ++j)
-        {
-            const float* x = data + static_cast<std::size_t>(j) * 3 * lanes;
-            const float* y = x + lanes;
-            const float* z = y + lanes;
+            constexpr int c = flat ? 2 : 3;
+            const float* x = data + static_cast<std::size_t>(j) * c * lanes;
+            const float* fx = data + static_cast<std::size_t>(_points + j) * c * lanes;
             const float qx = _q.position[j][0];
             const float qy = _q.position[j][1];
             const float qz = _q.position[j][2];
-            for (int l = 0; l < lanes; ++l)
-            {
-                float wx = m0 * x[l] + m4 * y[l] + m8 * z[l] + m12;
-                float wy = m1 * x[l] + m5 * y[l] + m9 * z[l] + m13;
-                float wz = m2 * x[l] + m6 * y[l] + m10 * z[l] + m14;
-                float dx = wx - qx;
-                float dy = wy - qy;
-                float dz = wz - qz;
-                float a = pw * (dx * dx + dy * dy + dz * dz) + 1.0f;
-                acc[l] = acc[l] + a * a;
-            }
-            const float* fx = data + static_cast<std::size_t>(_points + j) * 3 * lanes;
-            const float* fy = fx + lanes;
-            const float* fz = fy + lanes;
             const float gx = _q.forward[j][0];
             const float gy = _q.forward[j][1];
             const float gz = _q.forward[j][2];
-            for (int l = 0; l < lanes; ++l)
+            for (int h = 0; h < quads; ++h)
             {
-                float wx = m0 * fx[l] + m4 * fy[l] + m8 * fz[l];
-                float wy = m1 * fx[l] + m5 * fy[l] + m9 * fz[l];
-                float wz = m2 * fx[l] + m6 * fy[l] + m10 * fz[l];
-                float dx = wx - gx;
-                float dy = wy - gy;
-                float dz = wz - gz;
-                float b = fw * (dx * dx + dy * dy + dz * dz) + 1.0f;
-                acc[l] = acc[l] + b * b;
-            }
-            // Every term is a square, so a running sum only grows: once no lane is open, none will be.
-            if (mayStop)
-            {
-                bool open = false;
-                for (int p = 0; p < passingCount; ++p)
+                const Quad px = LoadQuad(x + 4 * h);
+                const Quad pz = LoadQuad(x + (c - 1) * lanes + 4 * h);
+                Quad wx, wy, wz;
+                if constexpr (flat)
                 {
-                    open = open || Open(acc[passing[p]]);
+                    wx = m0 * px + m8 * pz + m12;
+                    wy = m1 * px + m9 * pz + m13;
+                    wz = m2 * px + m10 * pz + m14;
                 }
-                if (!open)
+                else
+                {
+                    const Quad py = LoadQuad(x + lanes + 4 * h);
+                    wx = m0 * px + m4 * py + m8 * pz + m12;
+                    wy = m1 * px + m5 * py + m9 * pz + m13;
+                    wz = m2 * px + m6 * py + m10 * pz + m14;
+                }
+                const Quad dx = wx - qx;
+                const Quad dy = wy - qy;
+                const Quad dz = wz - qz;
+                const Quad a = pw * (dx * dx + dy * dy + dz * dz) + 1.0f;
+                const Quad fxq = LoadQuad(fx + 4 * h);
+                const Quad fzq = LoadQuad(fx + (c - 1) * lanes + 4 * h);
+                Quad vx, vy, vz;
+                if constexpr (flat)
+                {
+                    vx = m0 * fxq + m8 * fzq;
+                    vy = m1 * fxq + m9 * fzq;
+                    vz = m2 * fxq + m10 * fzq;
+                }
+                else
+                {
+                    const Quad fyq = LoadQuad(fx + lanes + 4 * h);
+                    vx = m0 * fxq + m4 * fyq + m8 * fzq;
+                    vy = m1 * fxq + m5 * fyq + m9 * fzq;
+                    vz = m2 * fxq + m6 * fyq + m10 * fzq;
+                }
+                const Quad ex = vx - gx;
+                const Quad ey = vy - gy;
+                const Quad ez = vz - gz;
+                const Quad b = fw * (ex * ex + ey * ey + ez * ez) + 1.0f;
+                terms[2 * j][h] = a * a;
+                terms[2 * j + 1][h] = b * b;
+                partial[h] += terms[2 * j][h] + terms[2 * j + 1][h];
+            }
+            if (stops)
+            {
+                const float rest = static_cast<float>(2 * j);
+                Quad bound[quads];
+                for (int h = 0; h < quads; ++h)
+                {
+                    bound[h] = (partial[h] + rest) * (1.0f - 1e-5f);
+                }
+                if (!AnyOpen(bound, pass))
                 {
                     return false;
                 }
             }
         }
-        std::copy(acc, acc + lanes, sum);
+        Quad acc[quads] = {};
+        for (int j = 0; j < _points; ++j)
+        {
+            for (int h = 0; h < quads; ++h)
+            {
+                acc[h] = acc[h] + terms[2 * j][h];
+                acc[h] = acc[h] + terms[2 * j + 1][h];
+            }
+        }
+        for (int h = 0; h < quads; ++h)
+        {
+            StoreQuad(sum + 4 * h, acc[h]);
+        }
         return true;
     }
 
@@ -615,6 +748,9 @@ private:
     const std::int32_t* _featureFrame;
     const std::int32_t* _frameCounts;
     const std::uint8_t _stateBit;
+    const bool _flat;
+    const std::size_t _leafFloats;
+    const std::size_t _chunkFloats;
     float _ceiling = std::numeric_limits<float>::infinity();
     static constexpr int maxBanned = 64;
     std::int32_t _banned[maxBanned] = {};
@@ -728,27 +864,41 @@ TrajectorySearchIndex TrajectorySearchIndex::Build(const NativeArray<Vector3>& p
     }
     index.entryCount = n;
     index.trajPoints = trajPoints;
+    const Vector3* pos = positions.data();
+    const Vector3* fwd = forwards.data();
+    const std::int32_t* st = states.data();
+    const std::size_t values = static_cast<std::size_t>(n) * static_cast<std::size_t>(std::max(trajPoints, 0));
+    bool flat = true;
+    for (std::size_t at = 0; at < values && flat; ++at)
+    {
+        flat = pos[at].y == 0.0f && fwd[at].y == 0.0f;
+    }
+    index.flatY = flat;
+    // The stored coordinates of a vector, in order.
+    const int coords = Coords(flat);
+    const int stored[3] = {0, flat ? 2 : 1, 2};
+    const std::size_t leafFloats = LeafFloats(trajPoints, flat);
+    const std::size_t chunkFloats = ChunkFloats(trajPoints, flat);
+    const std::size_t boxFloats = static_cast<std::size_t>(2 * coords * lanes);
     const int vectors = VectorCount(trajPoints);
     const int leaves = (n + lanes - 1) / lanes;
-    index.entryData = NativeArray<float>(static_cast<int>(leaves * LeafFloats(trajPoints)), allocator);
+    index.entryData = NativeArray<float>(static_cast<int>(leaves * leafFloats), allocator);
 
     // Level 0: one node per leaf.
     int nodeCount = leaves;
-    int level = 0;
     while (true)
     {
         const int chunks = (nodeCount + lanes - 1) / lanes;
-        NativeArray<float> bounds(
-            static_cast<int>(static_cast<std::size_t>(std::max(chunks, 1)) * ChunkFloats(trajPoints)), allocator);
+        NativeArray<float> bounds(static_cast<int>(static_cast<std::size_t>(std::max(chunks, 1)) * chunkFloats),
+                                  allocator);
         float* b = bounds.data();
         for (int c = 0; c < std::max(chunks, 1); ++c)
         {
             for (int v = 0; v < vectors; ++v)
             {
-                float* box =
-                    b + static_cast<std::size_t>(c) * ChunkFloats(trajPoints) + static_cast<std::size_t>(v) * 6 * lanes;
-                std::fill(box, box + 3 * lanes, std::numeric_limits<float>::infinity());
-                std::fill(box + 3 * lanes, box + 6 * lanes, -std::numeric_limits<float>::infinity());
+                float* box = b + static_cast<std::size_t>(c) * chunkFloats + static_cast<std::size_t>(v) * boxFloats;
+                std::fill(box, box + coords * lanes, std::numeric_limits<float>::infinity());
+                std::fill(box + coords * lanes, box + boxFloats, -std::numeric_limits<float>::infinity());
             }
         }
         index.levelBounds.push_back(bounds);
@@ -759,21 +909,17 @@ TrajectorySearchIndex TrajectorySearchIndex::Build(const NativeArray<Vector3>& p
             break;
         }
         nodeCount = chunks;
-        ++level;
     }
 
     auto boxOf = [&](int lvl, int node, int v)
     {
         float* b = index.levelBounds[static_cast<std::size_t>(lvl)].data();
-        return b + static_cast<std::size_t>(node / lanes) * ChunkFloats(trajPoints) +
-               static_cast<std::size_t>(v) * 6 * lanes + static_cast<std::size_t>(node % lanes);
+        return b + static_cast<std::size_t>(node / lanes) * chunkFloats + static_cast<std::size_t>(v) * boxFloats +
+               static_cast<std::size_t>(node % lanes);
     };
 
     float* entryData = index.entryData.data();
     std::uint8_t* leafStates = index.levelStates[0].data();
-    const Vector3* pos = positions.data();
-    const Vector3* fwd = forwards.data();
-    const std::int32_t* st = states.data();
     float maxPosition = 0;
     float maxForward = 0;
     for (int i = 0; i < n; ++i)
@@ -787,21 +933,22 @@ TrajectorySearchIndex TrajectorySearchIndex::Build(const NativeArray<Vector3>& p
             const std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(trajPoints) +
                                    static_cast<std::size_t>(isPoint ? v : v - trajPoints);
             const Vector3 value = isPoint ? pos[at] : fwd[at];
-            float* lane0 = entryData + static_cast<std::size_t>(leaf) * LeafFloats(trajPoints) +
-                           static_cast<std::size_t>(v) * 3 * lanes + static_cast<std::size_t>(lane);
+            float* lane0 = entryData + static_cast<std::size_t>(leaf) * leafFloats +
+                           static_cast<std::size_t>(v) * coords * lanes + static_cast<std::size_t>(lane);
             float* box = boxOf(0, leaf, v);
             const float c[3] = {value.x, value.y, value.z};
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < coords; ++k)
             {
-                lane0[k * lanes] = c[k];
+                const float x = c[stored[k]];
+                lane0[k * lanes] = x;
                 // Bounds cover the finite values only: an entry with a NaN or infinite coordinate never gets a
                 // finite cost, so it can never enter and needs no bound.
-                if (IsFinite(c[k]))
+                if (IsFinite(x))
                 {
-                    box[k * lanes] = std::min(box[k * lanes], c[k]);
-                    box[(3 + k) * lanes] = std::max(box[(3 + k) * lanes], c[k]);
+                    box[k * lanes] = std::min(box[k * lanes], x);
+                    box[(coords + k) * lanes] = std::max(box[(coords + k) * lanes], x);
                     float& largest = isPoint ? maxPosition : maxForward;
-                    largest = std::max(largest, std::fabs(c[k]));
+                    largest = std::max(largest, std::fabs(x));
                 }
             }
         }
@@ -822,10 +969,10 @@ TrajectorySearchIndex TrajectorySearchIndex::Build(const NativeArray<Vector3>& p
             {
                 const float* from = boxOf(static_cast<int>(lvl - 1), child, v);
                 float* to = boxOf(static_cast<int>(lvl), node, v);
-                for (int k = 0; k < 3; ++k)
+                for (int k = 0; k < coords; ++k)
                 {
                     to[k * lanes] = std::min(to[k * lanes], from[k * lanes]);
-                    to[(3 + k) * lanes] = std::max(to[(3 + k) * lanes], from[(3 + k) * lanes]);
+                    to[(coords + k) * lanes] = std::max(to[(coords + k) * lanes], from[(coords + k) * lanes]);
                 }
             }
         }

@@ -36,10 +36,12 @@ public:
 
     int entryCount = 0;
     int trajPoints = 0;
-    /// Per block of 16 entries: for each of the 2 × trajPoints vectors (points, then forwards) x[16], y[16], z[16].
+    /// Per block of 16 entries: for each of the 2 × trajPoints vectors (points, then forwards) x[16], y[16], z[16];
+    /// on flat data (see flatY) x[16], z[16] only.
     Platform::NativeArray<float> entryData;
     /// Level 0 holds the blocks, each further level groups 16 nodes of the level below, up to one group of at most
-    /// 16 nodes. Per level, per group of 16 nodes: for each vector minX, minY, minZ, maxX, maxY, maxZ of the 16 nodes.
+    /// 16 nodes. Per level, per group of 16 nodes: for each vector minX, minY, minZ, maxX, maxY, maxZ of the 16 nodes
+    /// (minX, minZ, maxX, maxZ on flat data).
     std::vector<Platform::NativeArray<float>> levelBounds;
     /// Per level and node, bit s set when an entry of state s (0..6) is below it; bit 7 for any other state.
     std::vector<Platform::NativeArray<std::uint8_t>> levelStates;
@@ -47,6 +49,9 @@ public:
     /// The largest finite coordinate magnitude of all points and of all forwards (for the rounding margin).
     float maxPositionCoordinate = 0;
     float maxForwardCoordinate = 0;
+    /// Every point's and forward's y is 0 (as on the ground-plane paths the loader builds): y is not stored, and the
+    /// search leaves it out.
+    bool flatY = false;
 };
 
 /// Finds the K database entries whose stored future path best fits the requested one; one job on one worker.

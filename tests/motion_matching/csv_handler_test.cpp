@@ -330,6 +330,63 @@ TEST_F(FeatureFileTest, AMalformedOrMissingFileLogsOneErrorAndLoadsNothing)
     EXPECT_EQ(world.CountLog(LogType::Error, "MotionMatching/AnimData"), 1);
 }
 
+TEST_F(FeatureFileTest, AFileReadPieceByPieceGivesTheSameDatabaseAsItsWholeText)
+{
+    Wistmoor::Testing::TestWorld world;
+    const std::size_t piece = CSVHandler::readPieceBytes;
+    std::string rows;
+    int count = 0;
+    for (; rows.size() < 2 * piece + piece / 2; ++count)
+    {
+        const std::string clip = "clip_number_" + std::to_string(count / 50);
+        std::string row = Row(clip, 50, count % 50, count % 4, 0.01f * static_cast<float>(count), 0.5f, 0.6f, 0.8f,
+                              static_cast<float>(count % 97));
+        if (count == 6000)
+        {
+            row += "," + std::string(piece + 100, '7'); // ignored fields: a line longer than a piece
+        }
+        rows += row + "\r\n";
+    }
+    // The header is skipped unread, so padding it moves every later line: this puts a CR LF across the first cut.
+    std::string text = Header() + "\r\n" + rows;
+    const std::size_t cr = text.rfind('\r', piece - 1);
+    text.insert(Header().size(), std::string(piece - 1 - cr, ' '));
+    ASSERT_EQ(text.compare(piece - 1, 2, "\r\n"), 0);
+
+    WriteFile(text);
+    CSVHandler fromFile;
+    const std::vector<FeatureVector> streamed = fromFile.ReadCSV(4, 10);
+    CSVHandler fromText;
+    const CSVReadResult whole = fromText.ReadCSVText(text, "MotionMatching/AnimData", 4, 10);
+    ASSERT_TRUE(whole.ok()) << whole.error;
+    ASSERT_EQ(streamed.size(), static_cast<std::size_t>(count));
+    ASSERT_EQ(whole.featureVectors.size(), streamed.size());
+    for (std::size_t i = 0; i < streamed.size(); ++i)
+    {
+        const FeatureVector& a = streamed[i];
+        const FeatureVector& b = whole.featureVectors[i];
+        ASSERT_EQ(a.GetID(), b.GetID());
+        ASSERT_EQ(a.GetClipName(), b.GetClipName()) << i;
+        ASSERT_EQ(a.GetFrame(), b.GetFrame()) << i;
+        ASSERT_EQ(a.GetState(), b.GetState()) << i;
+        ASSERT_EQ(std::memcmp(&a.GetPose(), &b.GetPose(), sizeof(MMPose)), 0) << i;
+        const auto& pa = a.GetTrajectory().GetTrajectoryPoints();
+        const auto& pb = b.GetTrajectory().GetTrajectoryPoints();
+        ASSERT_EQ(pa.size(), pb.size());
+        ASSERT_EQ(std::memcmp(pa.data(), pb.data(), pa.size() * sizeof(pa[0])), 0) << i;
+    }
+    EXPECT_EQ(fromFile.allClipNames, fromText.allClipNames);
+    EXPECT_EQ(fromFile.allFrames, fromText.allFrames);
+    EXPECT_EQ(world.CountLog(LogType::Error, ""), 0);
+
+    // An error past the first pieces still names its line.
+    WriteFile(text + "A,12,1,2\r\n");
+    EXPECT_TRUE(fromFile.ReadCSV(4, 10).empty());
+    EXPECT_EQ(world.CountLog(LogType::Error, "line " + std::to_string(count + 2) + ", column \"RootPos.x\" is missing"),
+              1);
+    EXPECT_TRUE(fromFile.allPoses.empty());
+}
+
 TEST(AnimContainerAsset, ListsItsClipsByNameFromAnAssetFile)
 {
     Wistmoor::Testing::TestWorld world;

@@ -293,14 +293,28 @@ TEST(TrajectoryMatching, TheIndexedSearchReturnsTheSameIdsAndCostBitsAsThePlainO
     }
 }
 
+// A transform whose y column (what the data's y is multiplied by) holds `value`.
+Matrix4x4 WithYColumn(float value)
+{
+    Matrix4x4 m = Matrix4x4::TRS({2, 0, 3}, Quaternion::Euler(0, 30, 0), {1, 1, 1});
+    m.m[5] = value;
+    return m;
+}
+
 TEST(TrajectoryMatching, TheIndexedSearchStaysExactForUnusualTransformsWeightsAndData)
 {
     std::mt19937 rng(11);
-    SearchDatabase db = GeneratedDatabase(3000, 3, 7, rng);
-    db.positions[300 * 3 + 1].x = std::numeric_limits<float>::quiet_NaN();
-    db.forwards[301 * 3 + 2].z = std::numeric_limits<float>::infinity();
-    db.states[500] = 9; // a state outside 0..6
-    NativeDatabase native(db);
+    SearchDatabase flat = GeneratedDatabase(3000, 3, 7, rng);
+    flat.positions[300 * 3 + 1].x = std::numeric_limits<float>::quiet_NaN();
+    flat.forwards[301 * 3 + 2].z = std::numeric_limits<float>::infinity();
+    flat.states[500] = 9; // a state outside 0..6
+    // The same paths over uneven ground: with a y off the plane the index keeps all three coordinates.
+    SearchDatabase uneven = flat;
+    for (std::size_t k = 0; k < uneven.positions.size(); ++k)
+    {
+        uneven.positions[k].y = 0.05f * std::sin(0.7f * static_cast<float>(k));
+        uneven.forwards[k].y = 0.1f * std::cos(1.3f * static_cast<float>(k));
+    }
 
     struct Case
     {
@@ -318,21 +332,28 @@ TEST(TrajectoryMatching, TheIndexedSearchStaysExactForUnusualTransformsWeightsAn
         {Matrix4x4::identity(), 0, 0, "zero weights"},
         {Matrix4x4::identity(), -0.5f, 1, "a negative weight"},
         {Matrix4x4::zero(), 1, 1, "a zero matrix"},
+        {WithYColumn(std::numeric_limits<float>::infinity()), 1, 1, "an infinite y column"},
+        {WithYColumn(std::numeric_limits<float>::quiet_NaN()), 1, 1, "a NaN in the y column"},
     };
-    for (const auto& c : cases)
+    for (const SearchDatabase* db : {&flat, &uneven})
     {
-        SCOPED_TRACE(c.name);
-        for (int query = 0; query < 60; ++query)
+        SCOPED_TRACE(db == &flat ? "flat paths" : "uneven paths");
+        NativeDatabase native(*db);
+        for (const auto& c : cases)
         {
-            SearchQuery q = QueryNear(db, (query * 97) % 3000, rng, 0.1f);
-            q.matrix = c.matrix;
-            q.positionWeight = c.positionWeight;
-            q.forwardWeight = c.forwardWeight;
-            if (query == 0)
+            SCOPED_TRACE(c.name);
+            for (int query = 0; query < 60; ++query)
             {
-                q.state = 9;
+                SearchQuery q = QueryNear(*db, (query * 97) % 3000, rng, 0.1f);
+                q.matrix = c.matrix;
+                q.positionWeight = c.positionWeight;
+                q.forwardWeight = c.forwardWeight;
+                if (query == 0)
+                {
+                    q.state = 9;
+                }
+                ExpectSameBits(RunSearch(native, q, false), RunSearch(native, q, true), query);
             }
-            ExpectSameBits(RunSearch(native, q, false), RunSearch(native, q, true), query);
         }
     }
 }

@@ -272,8 +272,8 @@ std::string ContainerJson(const std::vector<ClipSpec>& clips)
 std::string ControllerJson(const std::vector<ClipSpec>& clips)
 {
     std::string out = "{\n  \"type\": \"AnimatorController\",\n  \"name\": \"PlayerAnimator\",\n";
-    // The player's Movement sets these every frame or on its moves; no transition reads them yet, but an animator
-    // warns about every parameter its controller lacks.
+    // Every parameter the game sets on the player's animator: the Movement's, and the enemies' attacks on the
+    // player. An animator warns about each one its controller lacks.
     out += "  \"parameters\": [\n"
            "    { \"name\": \"Speed\", \"type\": \"float\" },\n"
            "    { \"name\": \"Jump\", \"type\": \"trigger\" },\n"
