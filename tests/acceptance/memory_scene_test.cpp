@@ -57,14 +57,6 @@ std::vector<float> TimesOf(const TestWorld& w, const std::string& timeline)
     return times;
 }
 
-/// The player's Animator asks its controller for parameters that the shared player controller does not offer yet;
-/// those warnings ("Speed", "Jump", "Land") come from the shared player set-up, not from the memory or the credits.
-bool FromThePlayersController(const LogEntry& e)
-{
-    return e.message.find("Animator on 'Player': the controller 'PlayerAnimator' has no parameter") !=
-           std::string::npos;
-}
-
 // The memory played with its walkthrough segment: the player saves, strays into the mist and is put back, wakes the
 // lantern into its memory, watches the lullaby, walks into the orb, and its memory loads the credits; the credits
 // then roll by themselves to their end, clear the saved game and return to the main menu.
@@ -226,11 +218,8 @@ TEST(MemoryScene, TheWalkthroughPlaysTheMemoryAndTheCreditsEndTheSavedGame)
 
     for (const LogEntry& e : w.log())
     {
-        if (!FromThePlayersController(e))
-        {
-            EXPECT_NE(e.type, LogType::Error) << e.message;
-            EXPECT_NE(e.type, LogType::Warning) << e.message;
-        }
+        EXPECT_NE(e.type, LogType::Error) << e.message;
+        EXPECT_NE(e.type, LogType::Warning) << e.message;
     }
 
     // And after a moment the main menu.
