@@ -6,6 +6,7 @@
 #include "platform/core/trace.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
 #include "platform/services/resources.h"
 
 #include <SDL.h>
@@ -364,6 +365,21 @@ void AudioEngine::UnregisterObject(GameObject& object)
     RemoveEnded();
     _switches.erase(key);
     _objectParameters.erase(key);
+}
+
+void AudioEngine::OnSceneUnloading(Scene& scene)
+{
+    if (_voices.empty())
+    {
+        return;
+    }
+    for (GameObject* object : scene.objects())
+    {
+        if (!object->keepAcrossLoads())
+        {
+            UnregisterObject(*object);
+        }
+    }
 }
 
 //--- Timing

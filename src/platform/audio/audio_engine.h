@@ -133,6 +133,10 @@ public:
     /// Advances every instance by the frame's game time (real time for real-time events) and delivers callbacks.
     void LateFrame(float deltaSeconds) override;
 
+    /// The objects of a scene that goes are unregistered (their sounds stop, without an end-of-event); objects kept
+    /// across the load keep playing.
+    void OnSceneUnloading(Scene& scene) override;
+
     void Shutdown() override;
 
 private:

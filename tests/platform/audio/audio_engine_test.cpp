@@ -251,6 +251,24 @@ TEST_F(AudioEngineTest, StopAllEndsEveryVoiceAndNotifiesOnlyThoseThatAskedForThe
     EXPECT_TRUE(markersOnly.empty());
 }
 
+// A scene's ambience must not hum on in the next scene: its objects go, and with them their sounds, while the
+// music on an object kept across loads plays on.
+TEST_F(AudioEngineTest, ASceneThatGoesTakesItsObjectsSoundsWithItButKeptObjectsPlayOn)
+{
+    auto& marsh = w.Create("Marsh");
+    auto& master = w.Create("SoundMaster");
+    w.engine().sceneManager().KeepAcrossLoads(master);
+    const PlayingId hum = audio().PostEvent("hum", &marsh, end, Recorder());
+    const PlayingId music = audio().PostEvent("music", &master);
+    w.StepFrames(5);
+    ASSERT_TRUE(audio().IsPlaying(hum));
+    ASSERT_TRUE(w.LoadScene(R"({ "objects": [] })", "Next").ok);
+    w.StepFrames(1);
+    EXPECT_FALSE(audio().IsPlaying(hum));
+    EXPECT_TRUE(received.empty()) << "an unregistered object gets no end-of-event";
+    EXPECT_TRUE(audio().IsPlaying(music));
+}
+
 TEST_F(AudioEngineTest, StatesReadBackAsHashesOfTheirNames)
 {
     // FNV-1a 32 of the lower-case name: "foobar" is 0xbf9cf968 in the published test vectors.
