@@ -201,10 +201,17 @@ TEST(MemoryScene, TheWalkthroughPlaysTheMemoryAndTheCreditsEndTheSavedGame)
     RectTransform& rect = *text->GetComponent<RectTransform>();
     CreditsScroll& scroll = *text->GetComponent<CreditsScroll>();
     EXPECT_LE(rect.screenRect().max().y, 0) << "the roll starts below the screen";
+    Transform& child = w.scene().FindById("player")->transform();
+    Transform& camera = w.scene().FindById("camera")->transform();
+    const float childFrom = child.position().x;
+    const float cameraFrom = camera.position().x;
     while (w.TraceOf("credits").empty() && w.time().time() - creditsStart < 60)
     {
         w.StepFrames(1);
     }
+    // Meanwhile the child strolled along the moor path, and the camera followed at its distance.
+    EXPECT_GT(child.position().x - childFrom, 15);
+    EXPECT_NEAR(camera.position().x - cameraFrom, child.position().x - childFrom, 1.0f);
     ASSERT_EQ(w.TraceOf("credits").size(), 1u) << "the credits end within a minute";
     EXPECT_EQ(w.TraceOf("credits")[0].members["state"].get<std::string>(), "end");
     EXPECT_EQ(w.preferences().GetInt("previousGame"), 0);
