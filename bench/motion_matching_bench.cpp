@@ -265,27 +265,14 @@ std::int32_t RunPoseJob(const Database& db, const std::vector<std::int32_t>& can
     const int n = static_cast<int>(db.entries.size());
     const MMPose& now = db.entries[static_cast<std::size_t>(std::clamp(currentID, 0, n - 1))].GetPose();
     PoseMatchingJob job;
-    job.cPose_rootVel = now.GetRootVelocity();
-    job.cPose_leftFootVel = now.GetLeftFootVelocity();
-    job.cPose_rightFootVel = now.GetRightFootVelocity();
-    job.cPose_neckVel = now.GetNeckVelocity();
-    job.cPose_leftFootPos = now.GetLeftFootPos();
-    job.cPose_rightFootPos = now.GetRightFootPos();
-    job.cPose_neckPos = now.GetNeckPos();
+    job.SetQuery(now);
     job.bestID = NativeArray<std::int32_t>(1, Allocator::TempJob);
     job.candidateIDs = NativeArray<std::int32_t>(static_cast<int>(candidates.size()), Allocator::TempJob);
     job.candidatesPoseData = NativeArray<Vector3>(static_cast<int>(candidates.size()) * 7, Allocator::TempJob);
     for (int c = 0; c < static_cast<int>(candidates.size()); ++c)
     {
-        const MMPose& p = db.entries[static_cast<std::size_t>(candidates[static_cast<std::size_t>(c)])].GetPose();
-        job.candidateIDs[c] = candidates[static_cast<std::size_t>(c)];
-        const Vector3 data[7] = {p.GetRootVelocity(), p.GetLeftFootVelocity(), p.GetRightFootVelocity(),
-                                 p.GetNeckVelocity(), p.GetLeftFootPos(),      p.GetRightFootPos(),
-                                 p.GetNeckPos()};
-        for (int k = 0; k < 7; ++k)
-        {
-            job.candidatesPoseData[c * 7 + k] = data[k];
-        }
+        const std::int32_t id = candidates[static_cast<std::size_t>(c)];
+        job.SetCandidate(c, id, db.entries[static_cast<std::size_t>(id)].GetPose());
     }
     JobSystem::Instance().ScheduleJob(job).Complete();
     const std::int32_t best = job.bestID[0];

@@ -279,28 +279,14 @@ std::int32_t MotionMatching::PoseMatching()
     const int c = static_cast<int>(_trajCandidatesRef.size());
     PoseMatchingJob job;
     job.chunkLength = 7;
-    job.cPose_rootVel = query.GetRootVelocity();
-    job.cPose_leftFootVel = query.GetLeftFootVelocity();
-    job.cPose_rightFootVel = query.GetRightFootVelocity();
-    job.cPose_neckVel = query.GetNeckVelocity();
-    job.cPose_leftFootPos = query.GetLeftFootPos();
-    job.cPose_rightFootPos = query.GetRightFootPos();
-    job.cPose_neckPos = query.GetNeckPos();
+    job.SetQuery(query);
     job.bestID = NativeArray<std::int32_t>(1, Allocator::TempJob);
     job.candidateIDs = NativeArray<std::int32_t>(c, Allocator::TempJob);
     job.candidatesPoseData = NativeArray<Vector3>(7 * c, Allocator::TempJob);
     for (int i = 0; i < c; ++i)
     {
         const FeatureVector& e = *_trajCandidatesRef[static_cast<std::size_t>(i)];
-        const MMPose& pose = e.GetPose();
-        job.candidateIDs[i] = e.GetID();
-        job.candidatesPoseData[7 * i + 0] = pose.GetRootVelocity();
-        job.candidatesPoseData[7 * i + 1] = pose.GetLeftFootVelocity();
-        job.candidatesPoseData[7 * i + 2] = pose.GetRightFootVelocity();
-        job.candidatesPoseData[7 * i + 3] = pose.GetNeckVelocity();
-        job.candidatesPoseData[7 * i + 4] = pose.GetLeftFootPos();
-        job.candidatesPoseData[7 * i + 5] = pose.GetRightFootPos();
-        job.candidatesPoseData[7 * i + 6] = pose.GetNeckPos();
+        job.SetCandidate(i, e.GetID(), e.GetPose());
     }
     job.rootVelWeight = weightRootVel;
     job.feetVelWeight = weightFeetVel;

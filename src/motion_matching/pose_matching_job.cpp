@@ -1,5 +1,7 @@
 #include "motion_matching/pose_matching_job.h"
 
+#include "motion_matching/feature_vector.h"
+
 #include <limits>
 
 namespace Wistmoor::MotionMatching
@@ -17,6 +19,30 @@ float Term(float weight, Vector3 candidate, Vector3 query)
 }
 
 } // namespace
+
+void PoseMatchingJob::SetQuery(const MMPose& pose)
+{
+    cPose_rootVel = pose.GetRootVelocity();
+    cPose_leftFootVel = pose.GetLeftFootVelocity();
+    cPose_rightFootVel = pose.GetRightFootVelocity();
+    cPose_neckVel = pose.GetNeckVelocity();
+    cPose_leftFootPos = pose.GetLeftFootPos();
+    cPose_rightFootPos = pose.GetRightFootPos();
+    cPose_neckPos = pose.GetNeckPos();
+}
+
+void PoseMatchingJob::SetCandidate(int c, std::int32_t id, const MMPose& pose)
+{
+    candidateIDs[c] = id;
+    const int at = 7 * c;
+    candidatesPoseData[at + 0] = pose.GetRootVelocity();
+    candidatesPoseData[at + 1] = pose.GetLeftFootVelocity();
+    candidatesPoseData[at + 2] = pose.GetRightFootVelocity();
+    candidatesPoseData[at + 3] = pose.GetNeckVelocity();
+    candidatesPoseData[at + 4] = pose.GetLeftFootPos();
+    candidatesPoseData[at + 5] = pose.GetRightFootPos();
+    candidatesPoseData[at + 6] = pose.GetNeckPos();
+}
 
 float PoseMatchingJob::CostAt(const Vector3* v) const
 {

@@ -8,6 +8,8 @@
 namespace Wistmoor::MotionMatching
 {
 
+class MMPose;
+
 /// Picks, among the trajectory stage's candidates, the one whose pose is closest to the current pose.
 struct PoseMatchingJob
 {
@@ -33,6 +35,12 @@ struct PoseMatchingJob
     float neckVelWeight = 1;
     float feetPosWeight = 1;
     float neckPosWeight = 1;
+
+    /// Takes `pose` as the query.
+    void SetQuery(const MMPose& pose);
+
+    /// Writes candidate `c`'s id and pose features into candidateIDs and candidatesPoseData, which must hold it.
+    void SetCandidate(int c, std::int32_t id, const MMPose& pose);
 
     /// The pose cost of candidate c (NaN for a c outside the data): each feature's (weight x squared distance + 1)^2,
     /// the four velocity terms summed, the three position terms summed, then the two sums added; 7 for a perfect match.
