@@ -1,6 +1,7 @@
 #include "trace_summary.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace Wistmoor::App
 {
@@ -31,29 +32,17 @@ std::string Seconds(double seconds)
 // dormant, watching, getting up).
 std::string EnemyStateText(const std::string& state)
 {
-    if (state == "heard")
+    static const std::pair<const char*, const char*> told[] = {
+        {"heard", "heard the player"},     {"aggro", "noticed the player and gives chase"},
+        {"spotted", "spotted the player"}, {"appearing", "shows itself: the player came near"},
+        {"embrace", "caught the player"},  {"pushedDown", "was pushed down"},
+    };
+    for (const auto& [name, text] : told)
     {
-        return "heard the player";
-    }
-    if (state == "aggro")
-    {
-        return "noticed the player and gives chase";
-    }
-    if (state == "spotted")
-    {
-        return "spotted the player";
-    }
-    if (state == "appearing")
-    {
-        return "shows itself: the player came near";
-    }
-    if (state == "embrace")
-    {
-        return "caught the player";
-    }
-    if (state == "pushedDown")
-    {
-        return "was pushed down";
+        if (state == name)
+        {
+            return text;
+        }
     }
     return {};
 }
