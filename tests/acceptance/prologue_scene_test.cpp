@@ -4,7 +4,10 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/transform.h"
 #include "platform/services/resources.h"
+#include "platform/ui/selectable.h"
+#include "support/input_driver.h"
 #include "support/test_world.h"
+#include "ui/menu_camera.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -180,6 +183,29 @@ TEST(PrologueScene, TheWalkthroughSegmentPlaysFromTheMenuToTheOrbWithOneDeathAnd
         EXPECT_NE(e.type, LogType::Warning) << e.message;
     }
     EXPECT_EQ(forestLoadErrors, forestExists ? 0 : 1);
+}
+
+// The menu's buttons and sliders speak to the menu controller through channels: the options button asks for page 1,
+// which the camera glides to, and the music slider's new value is stored as the player's setting.
+TEST(PrologueScene, MenuPagesAndVolumeSlidersReachTheMenuThroughTheirChannels)
+{
+    TestWorld w(TestWorld::Options{.loadGameAssets = true});
+    w.input().SetScreenSize(1280, 720);
+    ASSERT_TRUE(w.engine().sceneManager().LoadSceneNow(0).ok);
+    InputDriver(w).Play("press 3.0 OptionsBtn\n");
+    w.StepSeconds(4);
+    EXPECT_TRUE(Contains(Members(w, "raise", "channel"), "MenuPageRequested"));
+    EXPECT_EQ(w.scene().FindById("menuCam")->GetComponent<MenuCamera>()->currentTargetIndex(), 1);
+
+    w.scene().FindById("music")->GetComponent<Platform::Slider>()->SetValue(4);
+    w.StepFrames(1);
+    EXPECT_FLOAT_EQ(w.preferences().GetFloat("MusicSliderSave"), 4);
+    EXPECT_TRUE(Contains(Members(w, "raise", "channel"), "MusicSliderMoved"));
+    for (const LogEntry& e : w.log())
+    {
+        EXPECT_NE(e.type, Platform::LogType::Error) << e.message;
+        EXPECT_NE(e.type, Platform::LogType::Warning) << e.message;
+    }
 }
 
 } // namespace Wistmoor::Testing
