@@ -48,26 +48,6 @@ void LinkSavePoints()
     link.getId = [](const Platform::Component& c) { return static_cast<const SavePoint&>(c).thisID; };
 }
 
-const char* SavePointColliderName(SavePoint::colliderTypes type)
-{
-    switch (type)
-    {
-        case SavePoint::colliderTypes::None:
-            return "None";
-        case SavePoint::colliderTypes::Box:
-            return "Box";
-        case SavePoint::colliderTypes::Capsule:
-            return "Capsule";
-        case SavePoint::colliderTypes::Mesh:
-            return "Mesh";
-        case SavePoint::colliderTypes::Sphere:
-            return "Sphere";
-        case SavePoint::colliderTypes::Wheel:
-            return "Wheel";
-    }
-    return "?";
-}
-
 void SavePoint::Awake()
 {
     if (Platform::Transform* parent = transform().parent())
@@ -108,7 +88,8 @@ void SavePoint::OnTriggerEnter(Platform::Collider& other)
 void SavePoint::AttachCollider(int enumIndex)
 {
     // The message names the field while the collider added follows the argument: the editor passes both apart.
-    Platform::Log::Info(std::string("Attaching ") + SavePointColliderName(attachCollider) + " collider to " + name());
+    Platform::Log::Info("Attaching " + Platform::ColliderKindName(static_cast<int>(attachCollider)) + " collider to " +
+                        name());
     Platform::AddCollider(gameObject(), enumIndex);
     if (auto* first = GetComponent<Platform::Collider>())
     {

@@ -26,26 +26,6 @@ namespace
 
 } // namespace
 
-std::string ColliderTypeName(SoundManager::colliderTypes type)
-{
-    switch (type)
-    {
-        case SoundManager::colliderTypes::None:
-            return "None";
-        case SoundManager::colliderTypes::Box:
-            return "Box";
-        case SoundManager::colliderTypes::Capsule:
-            return "Capsule";
-        case SoundManager::colliderTypes::Mesh:
-            return "Mesh";
-        case SoundManager::colliderTypes::Sphere:
-            return "Sphere";
-        case SoundManager::colliderTypes::Wheel:
-            return "Wheel";
-    }
-    return std::to_string(static_cast<int>(type));
-}
-
 void SoundManager::Start()
 {
     tagStrings.assign(soundEvents.size(), std::string());
@@ -230,7 +210,8 @@ void SoundManager::CustomUpdate()
 void SoundManager::AttachCollider(int enumIndex)
 {
     // The line names the field's kind; the collider added follows the argument.
-    Platform::Log::Info("Attaching " + ColliderTypeName(attachCollider) + " collider to " + gameObject().name());
+    Platform::Log::Info("Attaching " + Platform::ColliderKindName(static_cast<int>(attachCollider)) + " collider to " +
+                        gameObject().name());
     Platform::AddCollider(gameObject(), enumIndex);
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <sstream>
 
 namespace Wistmoor::Platform
@@ -512,6 +513,16 @@ Collider* AddCollider(GameObject& object, int kind)
         default:
             return nullptr;
     }
+}
+
+std::string ColliderKindName(int kind)
+{
+    static const char* const names[] = {"None", "Box", "Capsule", "Mesh", "Sphere", "Wheel"};
+    if (kind >= 0 && kind < static_cast<int>(std::size(names)))
+    {
+        return names[kind];
+    }
+    return std::to_string(kind);
 }
 
 WISTMOOR_REGISTER_COMPONENT(BoxCollider);

@@ -84,6 +84,9 @@ private:
 /// Adds a collider of a kind by its number (1 box, 2 capsule, 3 mesh, 4 sphere, 5 wheel); null for other numbers.
 Collider* AddCollider(GameObject& object, int kind);
 
+/// The name of a collider kind by that numbering, with 0 "None" ("Box", "Capsule", ...); other numbers as digits.
+std::string ColliderKindName(int kind);
+
 /// A box of `size` around `center`.
 class BoxCollider : public Collider
 {
