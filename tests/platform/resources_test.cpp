@@ -183,3 +183,28 @@ TEST_F(ResourcesTest, AnExplicitRootWinsOverTheEnvironment)
         unsetenv("WISTMOOR_RESOURCES");
     }
 }
+
+TEST_F(ResourcesTest, AResourcesFolderInTheWorkingDirectoryComesAfterTheEnvironment)
+{
+    const char* saved = std::getenv("WISTMOOR_RESOURCES");
+    std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
+    const fs::path workingFolder = fs::current_path();
+    Resources::SetRoot("");
+    unsetenv("WISTMOOR_RESOURCES");
+
+    fs::current_path(_folder);
+    EXPECT_TRUE(fs::equivalent(Resources::Root(), _root)) << Resources::Root();
+    EXPECT_TRUE(fs::path(Resources::Root()).is_absolute()) << "stays right when the working directory changes";
+    setenv("WISTMOOR_RESOURCES", (_root / "scenes").c_str(), 1);
+    EXPECT_EQ(Resources::Root(), (_root / "scenes").string());
+    unsetenv("WISTMOOR_RESOURCES");
+    // A working directory without a resources folder is not a resources folder itself.
+    fs::current_path(_root / "scenes");
+    EXPECT_NE(Resources::Root().rfind(_folder.string(), 0), 0u) << Resources::Root();
+
+    fs::current_path(workingFolder);
+    if (previous)
+    {
+        setenv("WISTMOOR_RESOURCES", previous->c_str(), 1);
+    }
+}

@@ -123,6 +123,14 @@ std::string Resources::Root()
     {
         return fromEnvironment;
     }
+    // A copied tree, run from its own top folder, reads its own resources rather than those of the tree the binary
+    // was built in.
+    std::error_code cwdError;
+    const fs::path fromWorkingFolder = fs::current_path(cwdError) / "resources";
+    if (!cwdError && fs::is_directory(fromWorkingFolder, cwdError))
+    {
+        return fromWorkingFolder.string();
+    }
     // An installed game carries its resources beside the executable.
     std::string exeFolder = ExecutableFolder();
     if (!exeFolder.empty())

@@ -14,8 +14,9 @@ public:
     /// Uses `path` as the resources folder from now on; "" goes back to finding it automatically (see Root()).
     static void SetRoot(std::string path);
 
-    /// The folder set with SetRoot(), else $WISTMOOR_RESOURCES, else `resources` beside the executable if it exists,
-    /// else the folder the build was configured with, else "resources" in the working directory.
+    /// The folder set with SetRoot(), else $WISTMOOR_RESOURCES, else the first existing `resources` folder in the
+    /// working directory or beside the executable, else the folder the build was configured with ("resources" when
+    /// there is none).
     static std::string Root();
 
     /// The whole text of a resource named without extension ("MotionMatching/AnimData" reads
