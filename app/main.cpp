@@ -12,6 +12,11 @@ int main(int argc, char** argv)
         std::cerr << "wistmoor: " << error << "\n" << Wistmoor::App::Usage();
         return 1;
     }
+    if (options.help)
+    {
+        std::cout << Wistmoor::App::Help();
+        return 0;
+    }
     if (options.demo)
     {
         // In a window the demo plays the walkthrough for a viewer; headless it also checks that it ends the game.

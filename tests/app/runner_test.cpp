@@ -1,6 +1,8 @@
+#include "arguments.h"
 #include "support/run_command.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -60,19 +62,73 @@ TEST(HeadlessRunner, BadArgumentsAreNamed)
     {
         const char* args;
         const char* message;
+        int status;
     };
 
     const Case cases[] = {
-        {"--headless --seconds soon", "--seconds needs a number of 0 or more, not \"soon\""},
-        {"--headless --fps 0", "--fps needs a number from 1 to 1000"},
-        {"--headless --bogus", "unknown argument \"--bogus\""},
-        {"--headless --scene 7 --prefs :memory:", "there is no scene with build index 7"},
+        {"--headless --seconds soon", "--seconds needs a number of 0 or more, not \"soon\"", 1},
+        {"--headless --seconds nan", "--seconds needs a number of 0 or more, not \"nan\"", 1},
+        {"--headless --until-scene -1", "--until-scene needs a number of 0 or more, not \"-1\"", 1},
+        {"--headless --fps 0", "--fps needs a number from 1 to 1000, not \"0\"", 1},
+        {"--headless --every 0", "--every needs a number of seconds above 0, not \"0\"", 1},
+        {"--headless --window 1280by720", "--window needs a size like 1280x720 (16 to 8192 pixels each way), not", 1},
+        {"--headless --window 8193x720", "--window needs a size like 1280x720", 1},
+        {"--headless --trace", "--trace needs a value", 1},
+        {"--headless --bogus", "unknown argument \"--bogus\"", 1},
+        {"--headless -help", "unknown argument \"-help\"", 1},
+        {"--headless --scene 7 --prefs :memory:", "there is no scene with build index 7", 2},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.args);
         RunResult r = RunGame(c.args, TestResources());
-        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     }
+}
+
+TEST(HeadlessRunner, HelpListsEveryFlagOfTheTableAndExitsWithoutRunning)
+{
+    for (const char* help : {"--help", "-h"})
+    {
+        SCOPED_TRACE(help);
+        // Given after --headless, help still wins over running the game.
+        RunResult r = RunGame(std::string("--headless ") + help, TestResources());
+        EXPECT_EQ(r.status, 0);
+        for (const Wistmoor::App::Flag& flag : Wistmoor::App::Flags())
+        {
+            const std::string synopsis =
+                flag.placeholder == nullptr ? flag.name : std::string(flag.name) + " " + flag.placeholder;
+            EXPECT_NE(r.output.find("[" + synopsis + "]"), std::string::npos) << synopsis << " in the usage";
+            EXPECT_NE(r.output.find(synopsis), r.output.rfind(synopsis)) << synopsis << " in the flag list";
+            EXPECT_NE(r.output.find(flag.help), std::string::npos) << flag.help;
+        }
+        EXPECT_NE(r.output.find("This run reads\n" WISTMOOR_TEST_DATA_DIR "\n"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("\"ev\""), std::string::npos) << "no scene ran";
+    }
+}
+
+TEST(HeadlessRunner, AResourcesFolderInTheWorkingDirectoryComesAfterTheEnvironment)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "wistmoor-runner-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    fs::create_directory_symlink(WISTMOOR_TEST_DATA_DIR, folder / "resources");
+    const std::string inFolder = "cd '" + folder.string() + "' && env -u WISTMOOR_RESOURCES";
+    const std::string run = "--headless --seconds 0.1 --trace - --prefs :memory:";
+
+    // The test tree's build list starts at "first"; the game's own starts elsewhere.
+    RunResult here = RunGame(run, inFolder);
+    EXPECT_EQ(here.status, 0) << here.output;
+    EXPECT_NE(here.output.find(R"("ev":"scene","index":0,"name":"first")"), std::string::npos) << here.output;
+    EXPECT_NE(RunGame("--help", inFolder).output.find("This run reads\n" + (folder / "resources").string() + "\n"),
+              std::string::npos);
+
+    RunResult game = RunGame(run, inFolder + " WISTMOOR_RESOURCES=" WISTMOOR_GAME_RESOURCE_DIR);
+    EXPECT_EQ(game.status, 0) << game.output;
+    EXPECT_EQ(game.output.find(R"("name":"first")"), std::string::npos) << game.output;
+
+    std::error_code ec;
+    fs::remove_all(folder, ec);
 }
