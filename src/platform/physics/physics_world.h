@@ -1,6 +1,9 @@
 #pragma once
 
 // Private to the physics module: the Bullet world behind one scene. Nothing outside src/platform/physics includes it.
+// Its operations live in one file per concern: physics_world.cpp (the world and its step), physics_registration.cpp,
+// physics_filtering.cpp, physics_shapes.cpp, physics_sync.cpp (components to Bullet), physics_moves.cpp
+// (MovePosition and MoveRotation), physics_contacts.cpp (collisions and triggers) and physics_queries.cpp.
 
 #include "platform/physics/physics.h"
 
@@ -49,6 +52,9 @@ struct ShapeKey
 
     bool operator==(const ShapeKey&) const = default;
 };
+
+/// The values the shape of `c` is built from now, with its object's scale applied.
+ShapeKey KeyOf(const Collider& c);
 
 struct ColliderEntry
 {
@@ -200,5 +206,9 @@ private:
     std::set<std::pair<std::uint64_t, std::uint64_t>> _touching;
     bool _dirty = true;
 };
+
+/// The broadphase filter of `world`: pairs pass by its layer matrix and ignored pairs; triggers, bodies without solid
+/// colliders and two static or kinematic objects never pair.
+std::unique_ptr<btOverlapFilterCallback> MakeLayerFilter(const PhysicsWorld& world);
 
 } // namespace Wistmoor::Platform

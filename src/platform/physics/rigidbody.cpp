@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/physics_bullet.h"
 #include "platform/physics/physics_world.h"
 #include "platform/reflection/type_registry.h"
 #include "platform/scene/scene.h"
@@ -11,16 +12,6 @@ namespace Wistmoor::Platform
 
 namespace
 {
-
-btVector3 ToBt(Vector3 v)
-{
-    return {v.x, v.y, v.z};
-}
-
-Vector3 FromBt(const btVector3& v)
-{
-    return {v.x(), v.y(), v.z()};
-}
 
 Vector3 Freeze(Vector3 v, RigidbodyConstraints c)
 {
