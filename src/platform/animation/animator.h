@@ -164,6 +164,9 @@ private:
     void SampleAndWrite();
     void WarnOnce(const std::string& key, const std::string& message) const;
 
+    // Slack on time comparisons, far below a frame, so that sums of frame lengths still reach the times they add up to.
+    static constexpr double timeSlack = 1e-5;
+
     AnimatorController* _bound = nullptr;
     /// Inside a step: a controller change waits for the step to end, so that no hook is destroyed while it runs.
     int _busy = 0;
