@@ -99,6 +99,7 @@ bool NavMesh::WriteObj(const std::string& path)
 
 NavigationSystem::NavigationSystem(Engine& engine)
     : _engine(engine)
+    , _worlds(engine)
 {
 }
 
@@ -106,18 +107,12 @@ NavigationSystem::~NavigationSystem() = default;
 
 NavWorld& NavigationSystem::WorldOf(Scene& scene)
 {
-    auto& world = _worlds[&scene];
-    if (!world)
-    {
-        world = std::make_unique<NavWorld>(_engine, scene.settings());
-    }
-    return *world;
+    return _worlds.Of(scene);
 }
 
 NavWorld* NavigationSystem::FindWorld(const Scene& scene) const
 {
-    auto it = _worlds.find(&scene);
-    return it != _worlds.end() ? it->second.get() : nullptr;
+    return _worlds.Find(scene);
 }
 
 void NavigationSystem::OnSceneLoaded(Scene& scene)
@@ -133,12 +128,7 @@ void NavigationSystem::OnSceneLoaded(Scene& scene)
 
 void NavigationSystem::OnSceneUnloading(Scene& scene)
 {
-    auto it = _worlds.find(&scene);
-    if (it != _worlds.end())
-    {
-        it->second->Clear();
-        _worlds.erase(it);
-    }
+    _worlds.Remove(scene);
 }
 
 void NavigationSystem::Animate(float deltaSeconds)
@@ -156,11 +146,7 @@ void NavigationSystem::Animate(float deltaSeconds)
 
 void NavigationSystem::Shutdown()
 {
-    for (auto& [scene, world] : _worlds)
-    {
-        world->Clear();
-    }
-    _worlds.clear();
+    _worlds.RemoveAll();
 }
 
 [[maybe_unused]] static const bool registered =

@@ -3,9 +3,8 @@
 #include "platform/core/json.h"
 #include "platform/engine/engine_system.h"
 #include "platform/math/math.h"
+#include "platform/scene/scene_worlds.h"
 
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,7 +134,7 @@ public:
 
 private:
     Engine& _engine;
-    std::map<const Scene*, std::unique_ptr<NavWorld>> _worlds;
+    SceneWorlds<NavWorld> _worlds;
 };
 
 } // namespace Wistmoor::Platform

@@ -80,6 +80,7 @@ void Physics::SetGravity(Vector3 g)
 
 PhysicsSystem::PhysicsSystem(Engine& engine)
     : _engine(engine)
+    , _worlds(engine)
 {
 }
 
@@ -87,18 +88,12 @@ PhysicsSystem::~PhysicsSystem() = default;
 
 PhysicsWorld& PhysicsSystem::WorldOf(Scene& scene)
 {
-    auto& world = _worlds[&scene];
-    if (!world)
-    {
-        world = std::make_unique<PhysicsWorld>(_engine, scene.settings());
-    }
-    return *world;
+    return _worlds.Of(scene);
 }
 
 PhysicsWorld* PhysicsSystem::FindWorld(const Scene& scene) const
 {
-    auto it = _worlds.find(&scene);
-    return it != _worlds.end() ? it->second.get() : nullptr;
+    return _worlds.Find(scene);
 }
 
 void PhysicsSystem::OnSceneCreated(Scene& scene)
@@ -124,12 +119,7 @@ void PhysicsSystem::OnSceneCreated(Scene& scene)
 
 void PhysicsSystem::OnSceneUnloading(Scene& scene)
 {
-    auto it = _worlds.find(&scene);
-    if (it != _worlds.end())
-    {
-        it->second->Clear();
-        _worlds.erase(it);
-    }
+    _worlds.Remove(scene);
 }
 
 void PhysicsSystem::PhysicsStep(float stepSeconds)
@@ -144,11 +134,7 @@ void PhysicsSystem::PhysicsStep(float stepSeconds)
 
 void PhysicsSystem::Shutdown()
 {
-    for (auto& [scene, world] : _worlds)
-    {
-        world->Clear();
-    }
-    _worlds.clear();
+    _worlds.RemoveAll();
 }
 
 [[maybe_unused]] static const bool registered =

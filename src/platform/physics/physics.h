@@ -5,10 +5,9 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/layers.h"
+#include "platform/scene/scene_worlds.h"
 
 #include <limits>
-#include <map>
-#include <memory>
 #include <vector>
 
 namespace Wistmoor::Platform
@@ -138,7 +137,7 @@ public:
 
 private:
     Engine& _engine;
-    std::map<const Scene*, std::unique_ptr<PhysicsWorld>> _worlds;
+    SceneWorlds<PhysicsWorld> _worlds;
 };
 
 } // namespace Wistmoor::Platform
