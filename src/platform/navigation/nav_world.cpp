@@ -183,15 +183,23 @@ void NavWorld::Clear()
     Release();
 }
 
-bool NavWorld::Build(Scene& scene)
+namespace
 {
-    _settings = NavMeshBuildSettings::FromSceneSettings(scene.settings());
-    // Gather the static solid colliders: walkable ones give the floor, the rest are marked unwalkable but still
-    // fill their voxels, so that they cut holes into the floor beneath them.
+
+// The static solid colliders of a scene as one triangle list, with the area of each triangle.
+struct BuildInput
+{
     std::vector<float> verts;
     std::vector<int> tris;
     std::vector<unsigned char> areas;
     bool anyWalkable = false;
+};
+
+// Walkable colliders give the floor, up to `agentSlope` degrees; the rest are marked unwalkable but still fill their
+// voxels, so that they cut holes into the floor beneath them.
+BuildInput GatherColliders(Scene& scene, float agentSlope)
+{
+    BuildInput in;
     for (Collider* c : scene.FindObjectsOfType<Collider>())
     {
         if (c->isTrigger || c->attachedRigidbody() != nullptr)
@@ -205,37 +213,31 @@ bool NavWorld::Build(Scene& scene)
         {
             continue;
         }
-        int base = static_cast<int>(verts.size() / 3);
+        int base = static_cast<int>(in.verts.size() / 3);
         for (const Vector3& p : v)
         {
-            verts.insert(verts.end(), {p.x, p.y, p.z});
+            in.verts.insert(in.verts.end(), {p.x, p.y, p.z});
         }
-        std::size_t firstTri = areas.size();
+        std::size_t firstTri = in.areas.size();
         for (int i : idx)
         {
-            tris.push_back(base + i);
+            in.tris.push_back(base + i);
         }
-        areas.resize(areas.size() + idx.size() / 3, RC_NULL_AREA);
+        in.areas.resize(in.areas.size() + idx.size() / 3, RC_NULL_AREA);
         if (c->walkable)
         {
-            anyWalkable = true;
-            rcMarkWalkableTriangles(nullptr, _settings.agentSlope, verts.data(), static_cast<int>(verts.size() / 3),
-                                    tris.data() + firstTri * 3, static_cast<int>(idx.size() / 3),
-                                    areas.data() + firstTri);
+            in.anyWalkable = true;
+            rcMarkWalkableTriangles(nullptr, agentSlope, in.verts.data(), static_cast<int>(in.verts.size() / 3),
+                                    in.tris.data() + firstTri * 3, static_cast<int>(idx.size() / 3),
+                                    in.areas.data() + firstTri);
         }
     }
-    // Agents keep their crowd slots only while the crowd lives; they join the new one below.
-    for (NavMeshAgent* a : _agents)
-    {
-        a->_crowdIndex = -1;
-    }
-    Release();
-    if (!anyWalkable)
-    {
-        return false;
-    }
+    return in;
+}
 
-    const NavMeshBuildSettings& s = _settings;
+// The voxel sizes in cells of the agent's sizes, over the bounds of the gathered triangles.
+rcConfig VoxelConfig(const NavMeshBuildSettings& s, const BuildInput& in)
+{
     rcConfig cfg{};
     cfg.cs = s.cellSize;
     cfg.ch = s.cellHeight;
@@ -250,34 +252,33 @@ bool NavWorld::Build(Scene& scene)
     cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
     cfg.detailSampleDist = cfg.cs * 6;
     cfg.detailSampleMaxError = cfg.ch;
-    int nverts = static_cast<int>(verts.size() / 3);
-    int ntris = static_cast<int>(tris.size() / 3);
-    rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
+    rcCalcBounds(in.verts.data(), static_cast<int>(in.verts.size() / 3), cfg.bmin, cfg.bmax);
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    return cfg;
+}
 
+// Voxelises the triangles and traces the walkable voxels into polygons with their detail meshes; walkable polygons
+// get the walk flag. Null when every stage succeeds, else the name of the stage that failed.
+const char* BuildPolygons(const rcConfig& cfg, const BuildInput& in, rcPolyMesh& pmesh, rcPolyMeshDetail& dmesh)
+{
+    int nverts = static_cast<int>(in.verts.size() / 3);
+    int ntris = static_cast<int>(in.tris.size() / 3);
     rcContext ctx(false);
     Heightfield solid(rcAllocHeightfield());
     Compact chf(rcAllocCompactHeightfield());
     Contours cset(rcAllocContourSet());
-    PolyMesh pmesh(rcAllocPolyMesh());
-    PolyDetail dmesh(rcAllocPolyMeshDetail());
-    auto fail = [&](const char* stage)
+    if (!solid || !chf || !cset)
     {
-        Log::Error(std::string("Navigation mesh of scene '") + scene.name() + "' could not be built (" + stage +
-                   "); check the walkable colliders and the cell sizes in settings.navigation.");
-        return false;
-    };
-    if (!solid || !chf || !cset || !pmesh || !dmesh)
-    {
-        return fail("out of memory");
+        return "out of memory";
     }
     if (!rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
     {
-        return fail("heightfield");
+        return "heightfield";
     }
-    if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *solid, cfg.walkableClimb))
+    if (!rcRasterizeTriangles(&ctx, in.verts.data(), nverts, in.tris.data(), in.areas.data(), ntris, *solid,
+                              cfg.walkableClimb))
     {
-        return fail("rasterising");
+        return "rasterising";
     }
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
@@ -286,65 +287,121 @@ bool NavWorld::Build(Scene& scene)
         !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
         !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
     {
-        return fail("regions");
+        return "regions";
     }
     if (!rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset) ||
-        !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh) ||
-        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+        !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, pmesh) ||
+        !rcBuildPolyMeshDetail(&ctx, pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, dmesh))
     {
-        return fail("polygons");
+        return "polygons";
     }
-    if (pmesh->npolys == 0)
+    if (pmesh.npolys == 0)
     {
-        return fail("no walkable area left after keeping the agent radius from the edges");
+        return "no walkable area left after keeping the agent radius from the edges";
     }
-    for (int i = 0; i < pmesh->npolys; ++i)
+    for (int i = 0; i < pmesh.npolys; ++i)
     {
         // The default query filter rejects polygons without flags.
-        pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? WalkFlag : 0;
+        pmesh.flags[i] = pmesh.areas[i] == RC_WALKABLE_AREA ? WalkFlag : 0;
     }
+    return nullptr;
+}
 
+// Detour's tile data from the polygons; false when the mesh has more vertices than one tile holds.
+bool CreateTileData(const rcConfig& cfg, const NavMeshBuildSettings& s, const rcPolyMesh& pmesh,
+                    const rcPolyMeshDetail& dmesh, unsigned char*& data, int& size)
+{
     dtNavMeshCreateParams params{};
-    params.verts = pmesh->verts;
-    params.vertCount = pmesh->nverts;
-    params.polys = pmesh->polys;
-    params.polyAreas = pmesh->areas;
-    params.polyFlags = pmesh->flags;
-    params.polyCount = pmesh->npolys;
-    params.nvp = pmesh->nvp;
-    params.detailMeshes = dmesh->meshes;
-    params.detailVerts = dmesh->verts;
-    params.detailVertsCount = dmesh->nverts;
-    params.detailTris = dmesh->tris;
-    params.detailTriCount = dmesh->ntris;
+    params.verts = pmesh.verts;
+    params.vertCount = pmesh.nverts;
+    params.polys = pmesh.polys;
+    params.polyAreas = pmesh.areas;
+    params.polyFlags = pmesh.flags;
+    params.polyCount = pmesh.npolys;
+    params.nvp = pmesh.nvp;
+    params.detailMeshes = dmesh.meshes;
+    params.detailVerts = dmesh.verts;
+    params.detailVertsCount = dmesh.nverts;
+    params.detailTris = dmesh.tris;
+    params.detailTriCount = dmesh.ntris;
     params.walkableHeight = s.agentHeight;
     params.walkableRadius = s.agentRadius;
     params.walkableClimb = s.agentClimb;
-    rcVcopy(params.bmin, pmesh->bmin);
-    rcVcopy(params.bmax, pmesh->bmax);
+    rcVcopy(params.bmin, pmesh.bmin);
+    rcVcopy(params.bmax, pmesh.bmax);
     params.cs = cfg.cs;
     params.ch = cfg.ch;
     params.buildBvTree = true;
+    return dtCreateNavMeshData(&params, &data, &size);
+}
+
+} // namespace
+
+bool NavWorld::Build(Scene& scene)
+{
+    _settings = NavMeshBuildSettings::FromSceneSettings(scene.settings());
+    BuildInput in = GatherColliders(scene, _settings.agentSlope);
+    // Agents keep their crowd slots only while the crowd lives; they join the new one below.
+    for (NavMeshAgent* a : _agents)
+    {
+        a->_crowdIndex = -1;
+    }
+    Release();
+    if (!in.anyWalkable)
+    {
+        return false;
+    }
+
+    auto fail = [&](const char* stage)
+    {
+        Log::Error(std::string("Navigation mesh of scene '") + scene.name() + "' could not be built (" + stage +
+                   "); check the walkable colliders and the cell sizes in settings.navigation.");
+        return false;
+    };
+    rcConfig cfg = VoxelConfig(_settings, in);
+    PolyMesh pmesh(rcAllocPolyMesh());
+    PolyDetail dmesh(rcAllocPolyMeshDetail());
+    if (!pmesh || !dmesh)
+    {
+        return fail("out of memory");
+    }
+    if (const char* stage = BuildPolygons(cfg, in, *pmesh, *dmesh))
+    {
+        return fail(stage);
+    }
     unsigned char* data = nullptr;
     int size = 0;
-    if (!dtCreateNavMeshData(&params, &data, &size))
+    if (!CreateTileData(cfg, _settings, *pmesh, *dmesh, data, size))
     {
         return fail("more than 65535 vertices in one mesh; raise cellSize");
     }
+    if (const char* stage = CreateMeshAndCrowd(data, size))
+    {
+        return fail(stage);
+    }
+    for (NavMeshAgent* a : _agents)
+    {
+        AddToCrowd(*a, a->transform().position() - Vector3(0, a->baseOffset, 0));
+    }
+    return true;
+}
+
+const char* NavWorld::CreateMeshAndCrowd(unsigned char* data, int size)
+{
     _mesh = dtAllocNavMesh();
     if (_mesh == nullptr || dtStatusFailed(_mesh->init(data, size, DT_TILE_FREE_DATA)))
     {
         dtFree(data);
         Release();
-        return fail("mesh");
+        return "mesh";
     }
     _query = dtAllocNavMeshQuery();
     _crowd = dtAllocCrowd();
     if (_query == nullptr || dtStatusFailed(_query->init(_mesh, 4096)) || _crowd == nullptr ||
-        !_crowd->init(s.maxAgents, s.agentRadius, _mesh))
+        !_crowd->init(_settings.maxAgents, _settings.agentRadius, _mesh))
     {
         Release();
-        return fail("crowd");
+        return "crowd";
     }
     dtObstacleAvoidanceParams avoid = *_crowd->getObstacleAvoidanceParams(0);
     avoid.velBias = 0.5f;
@@ -352,11 +409,7 @@ bool NavWorld::Build(Scene& scene)
     avoid.adaptiveRings = 2;
     avoid.adaptiveDepth = 1;
     _crowd->setObstacleAvoidanceParams(0, &avoid);
-    for (NavMeshAgent* a : _agents)
-    {
-        AddToCrowd(*a, a->transform().position() - Vector3(0, a->baseOffset, 0));
-    }
-    return true;
+    return nullptr;
 }
 
 bool NavWorld::Nearest(Vector3 position, float horizontal, Vector3& onMesh, dtPolyRef& ref, float vertical) const

@@ -60,6 +60,9 @@ public:
     void Clear();
 
 private:
+    /// Takes `data` (Detour tile data) for the mesh and makes its query and crowd; null when it succeeds, else the
+    /// name of the stage that failed, with nothing kept.
+    const char* CreateMeshAndCrowd(unsigned char* data, int size);
     void AddToCrowd(NavMeshAgent& agent, Vector3 position);
     void RemoveFromCrowd(NavMeshAgent& agent);
     void ApplyParameters(NavMeshAgent& agent);
