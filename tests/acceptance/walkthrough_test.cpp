@@ -1,11 +1,14 @@
 #include "platform/core/json.h"
+#include "support/pinned_hash.h"
 #include "support/run_command.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -13,8 +16,14 @@
 namespace
 {
 
+// Every byte of the demo's trace: each event of the whole game and the game second it happened at. A change to the
+// simulation that moves an event by one frame, or adds or drops one, moves it.
+constexpr std::uint64_t kDemoTraceHash = 0xc7b9e74afaab9793;
+
 using Wistmoor::Platform::Json;
 
+using Wistmoor::Testing::Fnv1a64;
+using Wistmoor::Testing::MatchesPinnedHash;
 using Wistmoor::Testing::RunCommand;
 using RunResult = Wistmoor::Testing::CommandResult;
 
@@ -116,4 +125,25 @@ TEST(Walkthrough, PlaysTheWholeGameToTheEndOfTheCreditsWithTheDeathsAndCheckpoin
         EXPECT_TRUE(level != "Error" && level != "Exception" && level != "Warning")
             << e.t << " s: " << e.members.value("msg", std::string());
     }
+}
+
+// The demo runs from a folder of its own with this tree's resources, so that neither the working directory nor a
+// resource folder named by the environment reaches the hash.
+TEST(Walkthrough, TheDemosTraceGivesItsPinnedHash)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("wistmoor-demo-hash-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const RunResult r =
+        RunCommand("cd '" + folder.string() + "' && env WISTMOOR_RESOURCES='" + WISTMOOR_GAME_RESOURCES + "' '" +
+                   WISTMOOR_BINARY + "' --headless --demo --trace demo.jsonl");
+    std::ostringstream trace;
+    trace << std::ifstream(folder / "demo.jsonl", std::ios::binary).rdbuf();
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(r.status, 0) << r.output;
+
+    Fnv1a64 hash;
+    hash.Add(trace.str());
+    EXPECT_TRUE(MatchesPinnedHash(hash.value(), kDemoTraceHash, "the demo's trace", "kDemoTraceHash"))
+        << "`wistmoor --headless --demo --trace FILE` writes the trace, to compare with one from before the change";
 }

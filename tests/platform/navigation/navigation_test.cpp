@@ -1,11 +1,11 @@
 #include "platform/navigation/nav_mesh.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/physics/physics.h"
+#include "support/pinned_hash.h"
 #include "support/test_world.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -244,6 +244,10 @@ TEST(NavMeshAgents, MovingTheTransformInCodePutsTheAgentThere)
 namespace
 {
 
+// Six agents walking across each other around the block, their positions after every step. Any change to what the
+// navigation computes moves it.
+constexpr std::uint64_t kCrowdCrossingHash = 0x7617f037a6c6b18b;
+
 std::uint64_t RunCrossing()
 {
     NavFixture f;
@@ -258,29 +262,28 @@ std::uint64_t RunCrossing()
     {
         agents[i]->SetDestination({i == 0 ? 6.0f : -8.0f, 0, 4.0f - 2 * static_cast<float>(i)});
     }
-    std::uint64_t h = 1469598103934665603ull;
+    Fnv1a64 hash;
     for (int step = 0; step < 300; ++step)
     {
         f.w.StepFrames(1);
         for (NavMeshAgent* a : agents)
         {
-            Vector3 p = a->transform().position();
-            for (float v : {p.x, p.y, p.z})
-            {
-                std::uint32_t bits;
-                std::memcpy(&bits, &v, sizeof bits);
-                h = (h ^ bits) * 1099511628211ull;
-            }
+            hash.Add(a->transform().position());
         }
     }
-    return h;
+    return hash.value();
 }
 
 } // namespace
 
-TEST(NavMeshDeterminism, TheSameCrossingTwiceGivesIdenticalPositions)
+// The second run shows that nothing of the first one lingers in the process.
+TEST(NavMeshDeterminism, ACrowdCrossingGivesItsPinnedHashOnEveryRun)
 {
-    EXPECT_EQ(RunCrossing(), RunCrossing());
+    for (int run = 1; run <= 2; ++run)
+    {
+        SCOPED_TRACE("run " + std::to_string(run));
+        EXPECT_TRUE(MatchesPinnedHash(RunCrossing(), kCrowdCrossingHash, "the crowd's crossing", "kCrowdCrossingHash"));
+    }
 }
 
 } // namespace Wistmoor::Testing

@@ -1,5 +1,7 @@
 #include "physics_test_support.h"
+#include "support/pinned_hash.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace Wistmoor::Testing
@@ -9,6 +11,9 @@ using namespace Platform;
 
 namespace
 {
+
+// The pile's positions and rotations after every step. Any change to what the physics computes moves it.
+constexpr std::uint64_t kPhysicsPileHash = 0x43cd343e86bc8cf7;
 
 // A heap of boxes and balls dropped on a slope, with a body pushed through them: many contacts, all order-sensitive.
 std::uint64_t RunPile()
@@ -36,7 +41,7 @@ std::uint64_t RunPile()
     Rigidbody& pusher = MakeCapsuleBody(w, "Pusher", {-6, 1, 0});
     pusher.constraints = RigidbodyConstraints::FreezeRotation;
     bodies.push_back(&pusher);
-    std::vector<Vector3> positions;
+    Fnv1a64 hash;
     for (int step = 0; step < 250; ++step)
     {
         pusher.MovePosition(pusher.transform().position() + Vector3(0.05f, 0, 0));
@@ -47,19 +52,23 @@ std::uint64_t RunPile()
         w.StepFrames(1);
         for (Rigidbody* b : bodies)
         {
-            positions.push_back(b->transform().position());
+            hash.Add(b->transform().position());
+            hash.Add(b->transform().rotation());
         }
     }
-    return HashPositions(positions);
+    return hash.value();
 }
 
 } // namespace
 
-TEST(PhysicsDeterminism, TheSameRunTwiceGivesBitIdenticalPositions)
+// The second run shows that nothing of the first one lingers in the process.
+TEST(PhysicsDeterminism, APileGivesItsPinnedHashOnEveryRun)
 {
-    std::uint64_t first = RunPile();
-    std::uint64_t second = RunPile();
-    EXPECT_EQ(first, second);
+    for (int run = 1; run <= 2; ++run)
+    {
+        SCOPED_TRACE("run " + std::to_string(run));
+        EXPECT_TRUE(MatchesPinnedHash(RunPile(), kPhysicsPileHash, "the physics pile", "kPhysicsPileHash"));
+    }
 }
 
 } // namespace Wistmoor::Testing

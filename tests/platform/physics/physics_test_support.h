@@ -3,8 +3,6 @@
 #include "platform/physics/physics.h"
 #include "support/test_world.h"
 
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -76,22 +74,6 @@ inline Platform::Rigidbody& MakeCapsuleBody(TestWorld& w, const std::string& nam
     auto& body = g.AddComponent<Platform::Rigidbody>();
     g.AddComponent<Platform::CapsuleCollider>();
     return body;
-}
-
-/// Folds the bits of positions into one number: equal runs give equal hashes.
-inline std::uint64_t HashPositions(const std::vector<Platform::Vector3>& positions)
-{
-    std::uint64_t h = 1469598103934665603ull;
-    for (const auto& p : positions)
-    {
-        for (float f : {p.x, p.y, p.z})
-        {
-            std::uint32_t bits;
-            std::memcpy(&bits, &f, sizeof bits);
-            h = (h ^ bits) * 1099511628211ull;
-        }
-    }
-    return h;
 }
 
 } // namespace Wistmoor::Testing
