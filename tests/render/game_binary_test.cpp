@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -175,7 +176,9 @@ TEST(WindowMode, TheGameInAWindowGoesFromTheSplashToTheMenuAndNewGameStartsTheOp
     {
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it); the window test is skipped";
     }
-    const auto folder = std::filesystem::temp_directory_path() / "wistmoor_window_new_game";
+    // Of this process alone: the suites of other build trees may run this test at the same time.
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("wistmoor_window_new_game_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string script = (folder / "new_game.input").string();
