@@ -28,6 +28,7 @@
 
 using namespace Wistmoor::MotionMatching;
 using namespace Wistmoor::Platform;
+using Wistmoor::TrajectoryPoint;
 namespace fs = std::filesystem;
 
 namespace

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/trajectory.h"
 #include "motion_matching/feature_vector.h"
-#include "motion_matching/trajectory.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "motion_matching/trajectory.h"
+#include "core/trajectory.h"
 #include "platform/math/vector3.h"
 
 #include <cstdint>

@@ -9,7 +9,6 @@
 #include "platform/reflection/type_registry.h"
 #include "platform/services/jobs.h"
 #include "player/movement.h"
-#include "player/player_links.h"
 
 #include <algorithm>
 
@@ -26,26 +25,6 @@ using Platform::Vector3;
 
 namespace
 {
-
-// The player controller shapes its request from these two settings; it reaches them through the link so that it
-// needs no definition of this component.
-[[maybe_unused]] const bool linkFilled = []
-{
-    MotionMatchingLink& link = MotionMatchingLink::Instance();
-    link.find = [](const Platform::GameObject& object) -> Platform::Component*
-    { return object.GetComponent<MotionMatching>(); };
-    link.pointsPerTrajectory = [](const Platform::Component& c)
-    {
-        const auto* mm = dynamic_cast<const MotionMatching*>(&c);
-        return mm != nullptr ? mm->pointsPerTrajectory : 0;
-    };
-    link.framesBetweenTrajectoryPoints = [](const Platform::Component& c)
-    {
-        const auto* mm = dynamic_cast<const MotionMatching*>(&c);
-        return mm != nullptr ? mm->framesBetweenTrajectoryPoints : 1;
-    };
-    return true;
-}();
 
 std::string TooSmall(const char* field, const char* limit)
 {
@@ -129,9 +108,9 @@ void MotionMatching::FixedUpdate()
     {
         if (_fixedUpdateMMCounter >= queryRateInFrames)
         {
-            const Trajectory request = movement ? movement->GetMovementTrajectory() : Trajectory();
-            if (static_cast<int>(request.GetTrajectoryPoints().size()) == pointsPerTrajectory)
+            if (const Movement* player = movement.get())
             {
+                const Trajectory request = player->GetMovementTrajectory(_shape);
                 // The playing clip has moved on one row per physics step since the last choice.
                 _currentID += queryRateInFrames;
                 TrajectoryMatching(request);
@@ -141,11 +120,8 @@ void MotionMatching::FixedUpdate()
             else if (!_warnedRequest)
             {
                 _warnedRequest = true;
-                Log::Warning(Describe() + " skips its searches: the player's Movement " +
-                             (movement ? "gave a path of " + std::to_string(request.GetTrajectoryPoints().size()) +
-                                             " points instead of " + std::to_string(pointsPerTrajectory)
-                                       : std::string("is gone")) +
-                             "; keep one Movement beside it and leave pointsPerTrajectory as the scene set it");
+                Log::Warning(Describe() +
+                             " skips its searches: the player's Movement is gone; keep one Movement beside it");
             }
             _fixedUpdateMMCounter = 0;
         }
@@ -170,6 +146,7 @@ void MotionMatching::AllocateArrays()
 {
     const int n = static_cast<int>(featureVectors.size());
     const int p = pointsPerTrajectory;
+    _shape = {p, framesBetweenTrajectoryPoints};
     _trajectoryPositions = NativeArray<Vector3>(n * p, Allocator::Persistent);
     _trajectoryForwards = NativeArray<Vector3>(n * p, Allocator::Persistent);
     _featureIDs = NativeArray<std::int32_t>(n, Allocator::Persistent);
@@ -231,7 +208,7 @@ void MotionMatching::TrajectoryMatching(const Trajectory& request)
 {
     _trajCandidatesRef.clear();
     const int k = candidatesFromTrajectory;
-    const int p = pointsPerTrajectory;
+    const int p = _shape.points;
     TrajectoryMatchingJob job;
     job.animPositionArray = _trajectoryPositions;
     job.animForwardArray = _trajectoryForwards;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/trajectory.h"
 #include "motion_matching/anim_container.h"
 #include "motion_matching/feature_vector.h"
 #include "motion_matching/pre_processing.h"
@@ -87,6 +88,9 @@ public:
     Platform::NativeList<std::int32_t> _bannedIDs;
     /// The search structure over the trajectory arrays, built with them.
     TrajectorySearchIndex _searchIndex;
+    /// The shape the trajectory arrays were built with; the player's path is asked for in it, so that its points
+    /// line up with every entry's even when the settings change later.
+    TrajectoryShape _shape;
     /// The clip last cross-faded to; empty until the first one.
     std::string _currentClip;
     /// The entry the character is playing now. May lie up to `queryRateInFrames` past the last entry right after an

@@ -40,21 +40,16 @@ Quaternion LookAlong(Vector3 v)
     return v == Vector3::zero() ? Quaternion::identity() : Quaternion::LookRotation(v, Vector3::up());
 }
 
-} // namespace
+// The interactables a push reaches and the player's sound manager live in folders above this one; the controller
+// calls their operations by name, so it needs none of their definitions and a scene without them runs.
 
-//--- Links to other folders
-
-MotionMatchingLink& MotionMatchingLink::Instance()
-{
-    static MotionMatchingLink link;
-    return link;
-}
-
-bool CallIfPresent(Component* target, const char* operation, const MethodArg& arg)
+/// Calls an operation by name on a component when it is there; false when it is missing or has no such operation.
+bool CallIfPresent(Component* target, const char* operation, const MethodArg& arg = {})
 {
     return target != nullptr && InvokeMethod(*target, operation, arg);
 }
 
+/// The first component of the object whose type offers `Interact()` (its interactable), or null.
 Component* FindInteractable(const GameObject& object)
 {
     for (const auto& c : object.components())
@@ -67,6 +62,8 @@ Component* FindInteractable(const GameObject& object)
     }
     return nullptr;
 }
+
+} // namespace
 
 //--- Engine calls
 
@@ -82,17 +79,6 @@ void Movement::Awake()
     _tracedState = 0;
     // Before the first physics step the speed is measured against where the body stands, not the world origin.
     _previousPosition = BodyPosition();
-
-    const MotionMatchingLink& link = MotionMatchingLink::Instance();
-    if (link.find != nullptr)
-    {
-        mm = link.find(gameObject());
-    }
-    if (mm && link.pointsPerTrajectory != nullptr)
-    {
-        int points = link.pointsPerTrajectory(*mm);
-        trajPoints.assign(static_cast<std::size_t>(points > 0 ? points : 0), MotionMatching::TrajectoryPoint());
-    }
 
     // One shared frictionless surface; a reloaded level finds the one made before.
     AssetStore& store = engine().assets();
@@ -445,7 +431,7 @@ float Movement::GetSpeed() const
 
 bool Movement::CrossProductPositive(Vector3 a, Vector3 b)
 {
-    return a.x * b.z - a.z * b.x >= 0;
+    return TurnsClockwise(a, b);
 }
 
 void Movement::PlayerMoveRequest(float dragDist)
@@ -601,45 +587,18 @@ void Movement::AttackTriggerAnimation()
     playerAttack(pushDirection);
 }
 
-MotionMatching::Trajectory Movement::GetMovementTrajectory()
+Trajectory Movement::GetMovementTrajectory(TrajectoryShape shape) const
 {
-    const MotionMatchingLink& link = MotionMatchingLink::Instance();
-    if (!mm || trajPoints.empty() || link.framesBetweenTrajectoryPoints == nullptr)
-    {
-        return MotionMatching::Trajectory();
-    }
-    const int frames = Mathf::Max(1, link.framesBetweenTrajectoryPoints(*mm));
-    const int count = static_cast<int>(trajPoints.size());
-    const float dt = time().fixedDeltaTime();
-    const Transform& body = transform();
-
-    Vector3 p = BodyPosition();
-    Vector3 f = body.forward();
-    Quaternion q = body.rotation();
-    float u = rotationSpeedCurrent;
-    const float sign = CrossProductPositive(f, direction) ? 1.0f : -1.0f;
-    // Sharp turns start slower: the starting speed is divided by up to 4 for a turn of 80 degrees or more.
-    const float k = Mathf::Clamp(Mathf::Abs(Vector3::Angle(f, direction)) / 20.0f, 1.0f, 4.0f);
-    float v = GetSpeed() / k;
-    const float rotationLimit = rotationSpeed.value();
-
-    int stored = 0;
-    for (int j = 0; j < frames * count; ++j)
-    {
-        // Gentler constants than the real walk: the prediction describes intent, not the next few frames.
-        const float m = Mathf::Min(rotationLimit, Vector3::Angle(f, direction) * 0.001f);
-        u += (sign * m - u) * 0.001f;
-        q = Quaternion::Slerp(q, lookRotation, dt * Mathf::Abs(u));
-        f = q * Vector3::forward();
-        const Vector3 next = p + (direction + f).normalized() * (v + (targetSpeed - v) * 0.01f) * dt;
-        if (j % frames == 0 && stored < count)
-        {
-            trajPoints[static_cast<std::size_t>(stored++)] = MotionMatching::TrajectoryPoint(next, f);
-        }
-        v = Vector3::Distance(next, p) / dt;
-        p = next;
-    }
-    return MotionMatching::Trajectory(trajPoints);
+    PathStart start;
+    start.position = BodyPosition();
+    start.rotation = transform().rotation();
+    start.turnRate = rotationSpeedCurrent;
+    start.turnRateLimit = rotationSpeed.value();
+    start.speed = GetSpeed();
+    start.targetSpeed = targetSpeed;
+    start.direction = direction;
+    start.lookRotation = lookRotation;
+    return PredictPath(start, shape, time().fixedDeltaTime());
 }
 
 //--- Helpers

@@ -3,11 +3,10 @@
 #include "core/callback_list.h"
 #include "core/references.h"
 #include "core/shared_variables.h"
-#include "motion_matching/trajectory.h"
 #include "platform/math/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/layers.h"
-#include "player/player_links.h"
+#include "player/path_prediction.h"
 
 #include <string>
 #include <vector>
@@ -99,10 +98,6 @@ public:
     Platform::Ref<Platform::Rigidbody> playerRB;
     Platform::Ref<Platform::CapsuleCollider> _collider;
     Platform::Ref<Platform::Animator> animator;
-    /// The motion-matching component on this object, or empty (see `MotionMatchingLink`).
-    Platform::Ref<Platform::Component> mm;
-    /// The trajectory buffer: `pointsPerTrajectory` of `mm` entries, overwritten by each prediction.
-    std::vector<MotionMatching::TrajectoryPoint> trajPoints;
 
     /// A left finger holds the joystick.
     bool canMove = false;
@@ -176,10 +171,9 @@ public:
     /// The measured speed in units per second.
     float GetSpeed() const;
 
-    /// The predicted path of the coming physics steps: `pointsPerTrajectory` points, point k after
-    /// 1 + k × `framesBetweenTrajectoryPoints` steps, in world space. Empty without a motion-matching component.
-    /// The points are rewritten by the next call.
-    MotionMatching::Trajectory GetMovementTrajectory();
+    /// The predicted path of the coming physics steps in `shape`: point k after 1 + k × `framesBetweenPoints` steps,
+    /// in world space.
+    Trajectory GetMovementTrajectory(TrajectoryShape shape) const;
 
     /// The push animation's contact event: runs the push test unless the player is at a memory orb.
     void AttackTriggerAnimation();

@@ -12,6 +12,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/services/json_record.h"
 #include "platform/services/preferences.h"
+#include "save/save_point.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,12 +137,6 @@ void Damaged(const std::string& what)
 
 } // namespace
 
-SavePointLink& SavePointLink::Instance()
-{
-    static SavePointLink link;
-    return link;
-}
-
 SaveLoadManager::SaveLoadManager()
     : _engine(Platform::Engine::Current())
 {
@@ -244,16 +239,12 @@ void SaveLoadManager::SaveGame()
     }
 
     std::string savePointStateSave;
-    const SavePointLink& link = SavePointLink::Instance();
-    if (link.findActive != nullptr && link.getUsed != nullptr && link.getId != nullptr)
+    for (const SavePoint* savePoint : scene->FindObjectsOfType<SavePoint>(false))
     {
-        for (Platform::Component* savePoint : link.findActive(*scene))
-        {
-            SavePointContainer record;
-            record.savePointUsed = link.getUsed(*savePoint);
-            record.thisID = link.getId(*savePoint);
-            savePointStateSave += separator + JsonRecord::ToJson(record);
-        }
+        SavePointContainer record;
+        record.savePointUsed = savePoint->savePointUsed;
+        record.thisID = savePoint->thisID;
+        savePointStateSave += separator + JsonRecord::ToJson(record);
     }
 
     // One commit for the whole save: a crash or a full disk halfway through leaves the previous save whole rather
@@ -444,12 +435,7 @@ void SaveLoadManager::LoadSavePointStates()
         return;
     }
     const std::vector<std::string> pieces = Split(_engine->preferences().GetString("savePointStateSave"));
-    const SavePointLink& link = SavePointLink::Instance();
-    std::vector<Platform::Component*> savePoints;
-    if (link.findActive != nullptr && link.getId != nullptr && link.setUsed != nullptr)
-    {
-        savePoints = link.findActive(*ActiveScene());
-    }
+    const std::vector<SavePoint*> savePoints = ActiveScene()->FindObjectsOfType<SavePoint>(false);
     // Piece 0 is the empty text before the first separator; every record follows one.
     for (std::size_t i = 1; i < pieces.size(); ++i)
     {
@@ -458,11 +444,11 @@ void SaveLoadManager::LoadSavePointStates()
         {
             continue;
         }
-        for (Platform::Component* savePoint : savePoints)
+        for (SavePoint* savePoint : savePoints)
         {
-            if (link.getId(*savePoint) == record.thisID)
+            if (savePoint->thisID == record.thisID)
             {
-                link.setUsed(*savePoint, record.savePointUsed);
+                savePoint->savePointUsed = record.savePointUsed;
             }
         }
     }

@@ -22,19 +22,6 @@ class Big;
 namespace Wistmoor::SaveLoadSystem
 {
 
-/// How the save reaches the save points, which live beside it in this folder but are built on their own. While
-/// `findActive` is empty a scene has no save points: their text is saved empty and loading it changes nothing.
-struct SavePointLink
-{
-    /// The `SavePoint` components on active objects of a scene, in scene order.
-    std::vector<Platform::Component*> (*findActive)(Platform::Scene& scene) = nullptr;
-    bool (*getUsed)(const Platform::Component& savePoint) = nullptr;
-    void (*setUsed)(Platform::Component& savePoint, bool used) = nullptr;
-    int (*getId)(const Platform::Component& savePoint) = nullptr;
-
-    static SavePointLink& Instance();
-};
-
 /// The one saved game in the preference store: writes and restores the player, the patrolling enemies, the
 /// interactables and the save points' flags of the active scene, and opens levels by build index. Not a component:
 /// the save-point coordinator of a scene owns one.

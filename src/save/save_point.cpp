@@ -6,7 +6,6 @@
 #include "platform/reflection/type_registry.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/transform.h"
-#include "save/save_load_manager.h"
 #include "save/save_point_manager.h"
 
 namespace Wistmoor::SaveLoadSystem
@@ -22,31 +21,7 @@ namespace
     return true;
 }();
 
-[[maybe_unused]] const bool linked = []
-{
-    LinkSavePoints();
-    return true;
-}();
-
 } // namespace
-
-void LinkSavePoints()
-{
-    // The save writer reaches the save points through this link, so that it needs no knowledge of this component.
-    SavePointLink& link = SavePointLink::Instance();
-    link.findActive = [](Platform::Scene& scene)
-    {
-        std::vector<Platform::Component*> found;
-        for (SavePoint* point : scene.FindObjectsOfType<SavePoint>(false))
-        {
-            found.push_back(point);
-        }
-        return found;
-    };
-    link.getUsed = [](const Platform::Component& c) { return static_cast<const SavePoint&>(c).savePointUsed; };
-    link.setUsed = [](Platform::Component& c, bool used) { static_cast<SavePoint&>(c).savePointUsed = used; };
-    link.getId = [](const Platform::Component& c) { return static_cast<const SavePoint&>(c).thisID; };
-}
 
 void SavePoint::Awake()
 {

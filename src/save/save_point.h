@@ -54,10 +54,6 @@ public:
     static void Reflect(Platform::Reflector& r);
 };
 
-/// Points the save writer's `SavePointLink` at the `SavePoint` components; done at start-up and again whenever a
-/// coordinator wakes, so that whatever replaced the link meanwhile does not hide the level's save points.
-void LinkSavePoints();
-
 /// "None", "Box", ...; "?" for values without a name.
 const char* SavePointColliderName(SavePoint::colliderTypes type);
 

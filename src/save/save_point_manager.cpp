@@ -57,7 +57,6 @@ Platform::AudioId IntToId(int value)
 
 void SavePointManager::Awake()
 {
-    LinkSavePoints();
     saveLoadManager = std::make_unique<SaveLoadManager>(engine());
     if (Platform::GameObject* ui = scene().FindWithTag("InGameUI"))
     {

@@ -1,7 +1,7 @@
 #include "acceptance_fixture.h"
 #include "enemies/enemy.h"
 #include "player/movement.h"
-#include "player/player_death.h"
+#include "save/player_death.h"
 
 #include <gtest/gtest.h>
 

@@ -27,6 +27,7 @@
 
 using namespace Wistmoor::MotionMatching;
 using namespace Wistmoor::MotionMatching::Testing;
+using Wistmoor::TrajectoryPoint;
 using Wistmoor::Platform::Matrix4x4;
 using Wistmoor::Platform::Quaternion;
 using Wistmoor::Platform::Vector3;

@@ -146,8 +146,7 @@ TEST(DamagedSave, ArbitraryPreferenceContentsNeverBreakTheLoader)
 {
     // A seeded stand-in for the fuzz target, run with every test build: mutations of a good save and plain noise.
     DamagedFixture f;
-    FakeSavePoints link;
-    f.w.CreateWith<FakeSavePoint>("SavePoint").thisID = 1;
+    f.w.CreateWith<SaveLoadSystem::SavePoint>("SavePoint").thisID = 1;
     const std::string good[] = {f.Text("playerSave"), f.Text("enemySave"), f.Text("interactableSave"),
                                 separator + "{\"savePointUsed\":true,\"thisID\":1}"};
     const char* keys[] = {"playerSave", "enemySave", "interactableSave", "savePointStateSave"};

@@ -11,6 +11,7 @@
 #include "platform/scene/layers.h"
 #include "platform/services/preferences.h"
 #include "save/save_load_manager.h"
+#include "save/save_point.h"
 #include "support/test_world.h"
 
 #include <gtest/gtest.h>
@@ -19,42 +20,6 @@
 
 namespace Wistmoor::Testing
 {
-
-/// Stands in for a save point: the two fields the save stores, without the volume and coordinator of a real one.
-class FakeSavePoint : public Platform::Component
-{
-public:
-    bool savePointUsed = false;
-    int thisID = 0;
-};
-
-/// Connects the save to the fake save points for the life of a test, and puts the previous connection back afterwards.
-struct FakeSavePoints
-{
-    SaveLoadSystem::SavePointLink previous = SaveLoadSystem::SavePointLink::Instance();
-
-    FakeSavePoints()
-    {
-        SaveLoadSystem::SavePointLink& link = SaveLoadSystem::SavePointLink::Instance();
-        link.findActive = [](Platform::Scene& scene)
-        {
-            std::vector<Platform::Component*> found;
-            for (FakeSavePoint* s : scene.FindObjectsOfType<FakeSavePoint>())
-            {
-                found.push_back(s);
-            }
-            return found;
-        };
-        link.getUsed = [](const Platform::Component& c) { return static_cast<const FakeSavePoint&>(c).savePointUsed; };
-        link.setUsed = [](Platform::Component& c, bool used) { static_cast<FakeSavePoint&>(c).savePointUsed = used; };
-        link.getId = [](const Platform::Component& c) { return static_cast<const FakeSavePoint&>(c).thisID; };
-    }
-
-    ~FakeSavePoints() { SaveLoadSystem::SavePointLink::Instance() = previous; }
-
-    FakeSavePoints(const FakeSavePoints&) = delete;
-    FakeSavePoints& operator=(const FakeSavePoints&) = delete;
-};
 
 /// A walkable floor, a player at (1, 0, 2), and enemies and interactables built in code; `manager` saves and loads
 /// the active scene.

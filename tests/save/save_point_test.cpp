@@ -4,7 +4,7 @@
 #include "platform/render/camera.h"
 #include "platform/timeline/timeline.h"
 #include "platform/ui/graphic.h"
-#include "player/player_death.h"
+#include "save/player_death.h"
 #include "save/save_point_fixture.h"
 #include "ui/ui_menu.h"
 

@@ -109,15 +109,14 @@ TEST(SaveRecords, WithoutAPlayerNothingIsSavedOrLoaded)
 TEST(SaveRecords, SavePointsFollowTheSeparatorAndAreRestoredByIdWhateverTheSavedGame)
 {
     SaveFixture f;
-    FakeSavePoints link;
-    auto& one = f.w.CreateWith<FakeSavePoint>("SavePoint1");
+    auto& one = f.w.CreateWith<SaveLoadSystem::SavePoint>("SavePoint1");
     one.thisID = 1;
     one.savePointUsed = true;
     f.manager.SaveGame();
     EXPECT_EQ(f.Text("savePointStateSave"), separator + "{\"savePointUsed\":true,\"thisID\":1}");
 
-    auto& twinA = f.w.CreateWith<FakeSavePoint>("SavePoint2a");
-    auto& twinB = f.w.CreateWith<FakeSavePoint>("SavePoint2b");
+    auto& twinA = f.w.CreateWith<SaveLoadSystem::SavePoint>("SavePoint2a");
+    auto& twinB = f.w.CreateWith<SaveLoadSystem::SavePoint>("SavePoint2b");
     twinA.thisID = twinB.thisID = 2;
     one.savePointUsed = false;
     f.w.preferences().SetInt("previousGame", 0);

@@ -1,5 +1,5 @@
 #include "platform/scene/transform.h"
-#include "player/player_death.h"
+#include "save/player_death.h"
 #include "save/save_point_manager.h"
 #include "support/test_world.h"
 

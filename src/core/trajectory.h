@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace Wistmoor::MotionMatching
+namespace Wistmoor
 {
 
 /// One sample of a path: where the character's root is and which way it faces there.
@@ -35,6 +35,16 @@ public:
     Platform::Vector3 forward;
 };
 
+/// How many samples a path holds and how far apart they lie; the motion-matching database and the player's prediction
+/// share one.
+struct TrajectoryShape
+{
+    /// Samples per path [Limit: >= 0].
+    int points = 0;
+    /// Physics steps between two samples [Limit: >= 1; smaller counts as 1].
+    int framesBetweenPoints = 1;
+};
+
 /// An ordered path of samples: a database entry's future root path, or the player's predicted one.
 class Trajectory
 {
@@ -52,4 +62,4 @@ public:
     std::vector<TrajectoryPoint> trajectoryPoints;
 };
 
-} // namespace Wistmoor::MotionMatching
+} // namespace Wistmoor

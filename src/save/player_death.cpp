@@ -1,4 +1,4 @@
-#include "player/player_death.h"
+#include "save/player_death.h"
 
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_engine.h"
