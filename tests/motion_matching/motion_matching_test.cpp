@@ -61,6 +61,19 @@ TEST(MotionMatchingRuntime, SearchesComeEveryQueryRateStepsAndAQueryPastTheLastR
     EXPECT_EQ(ErrorCount(f), 0);
 }
 
+TEST(MotionMatchingRuntime, TrajectorySettingsChangedAfterTheArraysAreBuiltDoNotReshapeTheRequest)
+{
+    const std::string file = ThirtyRows();
+    MotionMatchingWorld f(file.c_str());
+    f.w.StepFrames(10);
+    // The arrays hold one point per entry; a request of four would be read past their end.
+    f.mm->pointsPerTrajectory = 4;
+    f.mm->framesBetweenTrajectoryPoints = 3;
+    f.w.StepFrames(1);
+    EXPECT_EQ(f.TracedFrames(), std::vector<int>({20, 4}));
+    EXPECT_EQ(ErrorCount(f), 0);
+}
+
 TEST(MotionMatchingRuntime, TheCrossFadeLastsQueryRateFramesAndStartsAtTheChosenFrame)
 {
     struct Case
