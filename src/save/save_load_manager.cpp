@@ -256,6 +256,7 @@ void SaveLoadManager::SaveGame()
     prefs.SetString("interactableSave", interactableSave);
     prefs.SetString("savePointStateSave", savePointStateSave);
     prefs.SetInt("currentScene", scene->buildIndex());
+    prefs.SetInt("saveFormat", kSaveFormat);
     prefs.SetInt("previousGame", 1);
     if (!transaction.Commit())
     {
@@ -456,6 +457,26 @@ void SaveLoadManager::LoadSavePointStates()
 
 //--- Levels.
 
+bool SaveLoadManager::MigrateEarlierSave(Platform::Preferences& prefs)
+{
+    if (prefs.GetInt("previousGame") != 1 || prefs.GetInt("saveFormat") >= kSaveFormat)
+    {
+        return false;
+    }
+    const int scene = prefs.GetInt("currentScene") + 1;
+    Platform::Preferences::Transaction transaction = prefs.BeginTransaction();
+    prefs.SetInt("currentScene", scene);
+    prefs.SetInt("saveFormat", kSaveFormat);
+    if (!transaction.Commit())
+    {
+        Platform::Log::Error("Save/Load Manager: the saved game of an earlier version could not be brought up to date");
+        return false;
+    }
+    Platform::Log::Info("Save/Load Manager: the saved game of an earlier version continues in scene " +
+                        std::to_string(scene));
+    return true;
+}
+
 void SaveLoadManager::ContinueGame()
 {
     if (_engine == nullptr)
@@ -463,6 +484,7 @@ void SaveLoadManager::ContinueGame()
         return;
     }
     Platform::Preferences& prefs = _engine->preferences();
+    MigrateEarlierSave(prefs);
     if (prefs.GetInt("previousGame") != 1)
     {
         return;

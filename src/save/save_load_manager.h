@@ -11,6 +11,7 @@ namespace Wistmoor::Platform
 class Component;
 class Engine;
 class GameObject;
+class Preferences;
 class Scene;
 } // namespace Wistmoor::Platform
 
@@ -106,6 +107,14 @@ public:
 
     /// Loads the next scene of the build list; in the last one it logs and stays.
     void NextLevel();
+
+    /// The layout of the saved game that this build writes under "saveFormat". Format 2 numbers the main menu's own
+    /// scene 0 and the first level 1; a save without the key (format 1) was written when the first level, holding the
+    /// menu, was scene 0, so its "currentScene" is one less than the same scene's index now.
+    static constexpr int kSaveFormat = 2;
+
+    /// Brings a saved game of an earlier format to this one in the store, once; true when it changed something.
+    static bool MigrateEarlierSave(Platform::Preferences& prefs);
 
     /// Splits at every separator, keeping empty pieces: n records each followed by it give n + 1 pieces.
     static std::vector<std::string> Split(const std::string& text);

@@ -58,6 +58,8 @@ Platform::AudioId IntToId(int value)
 void SavePointManager::Awake()
 {
     saveLoadManager = std::make_unique<SaveLoadManager>(engine());
+    // Before anything of this scene reads "currentScene": the menu's continue, the continue button, a restore.
+    SaveLoadManager::MigrateEarlierSave(engine().preferences());
     if (Platform::GameObject* ui = scene().FindWithTag("InGameUI"))
     {
         _whiteFadeCtrl = ui->GetComponent<UI::WhiteFadeController>();
@@ -256,7 +258,8 @@ void SavePointManager::NewGame()
 
 void SavePointManager::Continue()
 {
-    const Platform::Preferences& prefs = engine().preferences();
+    Platform::Preferences& prefs = engine().preferences();
+    SaveLoadManager::MigrateEarlierSave(prefs);
     if (prefs.GetInt("currentScene") != 0)
     {
         if (saveLoadManager)

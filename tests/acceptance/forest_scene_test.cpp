@@ -25,8 +25,8 @@ using namespace Platform;
 namespace
 {
 
-constexpr int forestIndex = 1;
-constexpr int memoryIndex = 2;
+constexpr int forestIndex = 2;
+constexpr int memoryIndex = 3;
 
 /// The values of one member over the trace events of that name, in order.
 std::vector<std::string> Members(const TestWorld& w, const std::string& event, const std::string& member,

@@ -57,6 +57,10 @@ std::vector<float> TimesOf(const TestWorld& w, const std::string& timeline)
     return times;
 }
 
+constexpr int menuIndex = 0;
+constexpr int memoryIndex = 3;
+constexpr int creditsIndex = 4;
+
 // The memory played with its walkthrough segment: the player saves, strays into the mist and is put back, wakes the
 // lantern into its memory, watches the lullaby, walks into the orb, and its memory loads the credits; the credits
 // then roll by themselves to their end, clear the saved game and return to the main menu.
@@ -66,7 +70,7 @@ TEST(MemoryScene, TheWalkthroughPlaysTheMemoryAndTheCreditsEndTheSavedGame)
     SceneManager& scenes = w.engine().sceneManager();
     std::vector<int> loads;
     scenes.AddSceneLoadedHandler([&](Scene& scene) { loads.push_back(scene.buildIndex()); });
-    const SceneLoadResult loaded = scenes.LoadSceneNow(2);
+    const SceneLoadResult loaded = scenes.LoadSceneNow(memoryIndex);
     ASSERT_TRUE(loaded.ok) << loaded.error;
     PlaySegment(w, "memory.input");
 
@@ -94,10 +98,10 @@ TEST(MemoryScene, TheWalkthroughPlaysTheMemoryAndTheCreditsEndTheSavedGame)
     float lanternGlowHeight = 0;
     std::vector<std::string> reedStates;
     Vector3 previous = player.transform().position();
-    for (int frame = 0; frame < 40 * 50 && loads.back() != 3; ++frame)
+    for (int frame = 0; frame < 40 * 50 && loads.back() != creditsIndex; ++frame)
     {
         w.StepFrames(1);
-        if (loads.back() != 2)
+        if (loads.back() != memoryIndex)
         {
             break;
         }
@@ -136,7 +140,7 @@ TEST(MemoryScene, TheWalkthroughPlaysTheMemoryAndTheCreditsEndTheSavedGame)
             }
         }
     }
-    ASSERT_EQ(loads, (std::vector<int>{2, 3})) << "the orb's memory loads the credits";
+    ASSERT_EQ(loads, (std::vector<int>{memoryIndex, creditsIndex})) << "the orb's memory loads the credits";
 
     // One save at the first stone, no death, and nobody fell off the moor.
     ASSERT_EQ(w.TraceOf("checkpoint").size(), 1u);
@@ -191,7 +195,7 @@ TEST(MemoryScene, TheWalkthroughPlaysTheMemoryAndTheCreditsEndTheSavedGame)
 
     // The save at the first stone marked a game to continue in the memory.
     EXPECT_EQ(w.preferences().GetInt("previousGame"), 1);
-    EXPECT_EQ(w.preferences().GetInt("currentScene"), 2);
+    EXPECT_EQ(w.preferences().GetInt("currentScene"), memoryIndex);
 
     // The credits, from their first frame.
     const float creditsStart = w.time().time();
@@ -230,11 +234,11 @@ TEST(MemoryScene, TheWalkthroughPlaysTheMemoryAndTheCreditsEndTheSavedGame)
     }
 
     // And after a moment the main menu.
-    for (int frame = 0; frame < 5 * 50 && loads.back() != 0; ++frame)
+    for (int frame = 0; frame < 5 * 50 && loads.back() != menuIndex; ++frame)
     {
         w.StepFrames(1);
     }
-    EXPECT_EQ(loads, (std::vector<int>{2, 3, 0}));
+    EXPECT_EQ(loads, (std::vector<int>{memoryIndex, creditsIndex, menuIndex}));
 }
 
 } // namespace

@@ -4,10 +4,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/transform.h"
 #include "platform/services/resources.h"
-#include "platform/ui/selectable.h"
-#include "support/input_driver.h"
 #include "support/test_world.h"
-#include "ui/menu_camera.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -61,17 +58,17 @@ bool Contains(const std::vector<std::string>& values, const std::string& value)
 
 } // namespace
 
-// The prologue's walkthrough segment played on the shipped scene from its first frame with fresh preferences: menu,
+// The prologue's walkthrough segment played on the shipped scene from its first frame with fresh preferences: the
 // skipped opening, the sneak past the yard guard, one death to the lane guard, the push-down, the crate bridge, the
-// gate levers and the memory orb that moves the game on to build index 1.
-TEST(PrologueScene, TheWalkthroughSegmentPlaysFromTheMenuToTheOrbWithOneDeathAndTheGateOpened)
+// gate levers and the memory orb that moves the game on to the forest.
+TEST(PrologueScene, TheWalkthroughSegmentPlaysFromTheOpeningToTheOrbWithOneDeathAndTheGateOpened)
 {
     TestWorld w(TestWorld::Options{.loadGameAssets = true});
     // The runner's window size: taps and swipes land on the right half of this screen.
     w.input().SetScreenSize(1280, 720);
     const std::string resources = Resources::Root();
     const bool forestExists = std::filesystem::exists(resources + "/scenes/forest.json");
-    const SceneLoadResult loaded = w.engine().sceneManager().LoadSceneNow(0);
+    const SceneLoadResult loaded = w.engine().sceneManager().LoadSceneNow(1);
     ASSERT_TRUE(loaded.ok) << loaded.error;
     ASSERT_EQ(w.scene().name(), "prologue");
     InputScriptParseResult segment = LoadInputScript(resources + "/demo/walkthrough/prologue.input");
@@ -113,20 +110,19 @@ TEST(PrologueScene, TheWalkthroughSegmentPlaysFromTheMenuToTheOrbWithOneDeathAnd
     EXPECT_EQ(orbStates(), (std::vector<std::string>{"walkIn", "timeline", "next"}));
     if (forestExists)
     {
-        EXPECT_EQ(w.scene().buildIndex(), 1) << "the forest follows the prologue";
+        EXPECT_EQ(w.scene().buildIndex(), 2) << "the forest follows the prologue";
     }
 
-    // The menu's new game played the opening, and its skip button cut it short.
+    // The opening played from the level's first frame, and its skip button cut it short.
     const std::vector<TraceEntry> timelines = w.TraceOf("timeline");
     ASSERT_GE(timelines.size(), 3u);
     EXPECT_EQ(timelines[0].members["timeline"], "PrologueOpening");
     EXPECT_EQ(timelines[0].members["state"], "start");
     EXPECT_EQ(timelines[1].members["timeline"], "PrologueOpening");
     EXPECT_EQ(timelines[1].members["state"], "end");
-    EXPECT_LT(timelines[1].t - timelines[0].t, 4.0f) << "skipped, not played through its 30 s";
+    EXPECT_LT(timelines[0].t, 0.05f);
+    EXPECT_LT(timelines[1].t - timelines[0].t, 8.0f) << "skipped, not played through its 30 s";
     EXPECT_EQ(timelines[2].members["timeline"], "PrologueMemory");
-    EXPECT_TRUE(Contains(Members(w, "raise", "channel"), "SoundMusicVolume")) << "the sound raiser's first-run volumes";
-    EXPECT_TRUE(Contains(Members(w, "raise", "channel"), "SoundNewGame"));
 
     // Three save points in level order, one death between the second and the third, and the respawn's reload.
     EXPECT_EQ(Members(w, "checkpoint", "id"), (std::vector<std::string>{"1", "2", "3"}));
@@ -161,9 +157,10 @@ TEST(PrologueScene, TheWalkthroughSegmentPlaysFromTheMenuToTheOrbWithOneDeathAnd
     EXPECT_EQ(embraces, 1);
     EXPECT_EQ(pushes, 1);
 
-    // The level's events: the menu hold at the start, the crate leaving its place, and the two levers opening the
-    // gate, each once.
-    EXPECT_EQ(Members(w, "levelEvent", "name"), (std::vector<std::string>{"HoldForMenu", "CrateBridge", "GateLevers"}));
+    // The level's events: the hold for the opening at the start, the crate leaving its place, and the two levers
+    // opening the gate, each once.
+    EXPECT_EQ(Members(w, "levelEvent", "name"),
+              (std::vector<std::string>{"HoldForOpening", "CrateBridge", "GateLevers"}));
 
     // Nothing complains during the prologue; until the forest exists, its load fails with exactly one error.
     int forestLoadErrors = 0;
@@ -183,29 +180,6 @@ TEST(PrologueScene, TheWalkthroughSegmentPlaysFromTheMenuToTheOrbWithOneDeathAnd
         EXPECT_NE(e.type, LogType::Warning) << e.message;
     }
     EXPECT_EQ(forestLoadErrors, forestExists ? 0 : 1);
-}
-
-// The menu's buttons and sliders speak to the menu controller through channels: the options button asks for page 1,
-// which the camera glides to, and the music slider's new value is stored as the player's setting.
-TEST(PrologueScene, MenuPagesAndVolumeSlidersReachTheMenuThroughTheirChannels)
-{
-    TestWorld w(TestWorld::Options{.loadGameAssets = true});
-    w.input().SetScreenSize(1280, 720);
-    ASSERT_TRUE(w.engine().sceneManager().LoadSceneNow(0).ok);
-    InputDriver(w).Play("press 3.0 OptionsBtn\n");
-    w.StepSeconds(4);
-    EXPECT_TRUE(Contains(Members(w, "raise", "channel"), "MenuPageRequested"));
-    EXPECT_EQ(w.scene().FindById("menuCam")->GetComponent<MenuCamera>()->currentTargetIndex(), 1);
-
-    w.scene().FindById("music")->GetComponent<Platform::Slider>()->SetValue(4);
-    w.StepFrames(1);
-    EXPECT_FLOAT_EQ(w.preferences().GetFloat("MusicSliderSave"), 4);
-    EXPECT_TRUE(Contains(Members(w, "raise", "channel"), "MusicSliderMoved"));
-    for (const LogEntry& e : w.log())
-    {
-        EXPECT_NE(e.type, Platform::LogType::Error) << e.message;
-        EXPECT_NE(e.type, Platform::LogType::Warning) << e.message;
-    }
 }
 
 } // namespace Wistmoor::Testing

@@ -18,7 +18,7 @@ namespace
 
 // Every byte of the demo's trace: each event of the whole game and the game second it happened at. A change to the
 // simulation that moves an event by one frame, or adds or drops one, moves it.
-constexpr std::uint64_t kDemoTraceHash = 0xc7b9e74afaab9793;
+constexpr std::uint64_t kDemoTraceHash = 0xf973817da75a8065;
 
 using Wistmoor::Platform::Json;
 
@@ -81,7 +81,7 @@ TEST(Walkthrough, PlaysTheWholeGameToTheEndOfTheCreditsWithTheDeathsAndCheckpoin
         scenes.push_back(e.members.value("name", std::string()));
     }
     // Each orb loads the next scene once; the death goes back to a checkpoint within the prologue, no reload.
-    EXPECT_EQ(scenes, (std::vector<std::string>{"prologue", "forest", "memory", "credits"})) << r.output;
+    EXPECT_EQ(scenes, (std::vector<std::string>{"menu", "prologue", "forest", "memory", "credits"})) << r.output;
     // The one death is the lane guard's, on purpose.
     ASSERT_EQ(Of(events, "death").size(), 1u) << r.output;
     EXPECT_EQ(Of(events, "respawn").size(), 1u) << r.output;
@@ -99,7 +99,7 @@ TEST(Walkthrough, PlaysTheWholeGameToTheEndOfTheCreditsWithTheDeathsAndCheckpoin
         levelEvents.push_back(e.members.value("name", std::string()));
     }
     EXPECT_EQ(levelEvents,
-              (std::vector<std::string>{"HoldForMenu", "CrateBridge", "GateLevers", "EastPlateStepped",
+              (std::vector<std::string>{"HoldForOpening", "CrateBridge", "GateLevers", "EastPlateStepped",
                                         "WestPlateStepped", "OwlsFaceGate", "LanternsKindle", "FirefliesScatter"}))
         << r.output;
     // Only the lane guard (which catches the child once) and the forest's hunter ever go for the player; the yard

@@ -169,7 +169,7 @@ TEST(WindowMode, BadWindowSizesAndIntervalsAreNamed)
 }
 
 // The game itself in a window, as a player starts it: the splash fades into the main menu, and a click on "New
-// game" (scripted by the button's object name) starts the opening cut-scene.
+// game" (scripted by the button's object name) loads the first level, which starts the opening cut-scene.
 TEST(WindowMode, TheGameInAWindowGoesFromTheSplashToTheMenuAndNewGameStartsTheOpening)
 {
     if (RunCommand("command -v xvfb-run").status != 0)
@@ -209,8 +209,11 @@ TEST(WindowMode, TheGameInAWindowGoesFromTheSplashToTheMenuAndNewGameStartsTheOp
         std::fclose(in);
     }
     std::filesystem::remove_all(folder);
-    EXPECT_NE(lines.find(R"("ev":"scene","index":0,"name":"prologue")"), std::string::npos) << lines;
+    EXPECT_NE(lines.find(R"("ev":"scene","index":0,"name":"menu")"), std::string::npos) << lines;
     const std::size_t click = lines.find(R"("channel":"SoundNewGame")");
+    const std::size_t level = lines.find(R"("ev":"scene","index":1,"name":"prologue")");
+    ASSERT_NE(level, std::string::npos) << "New game did not load the first level: " << lines;
+    EXPECT_GT(level, click);
     const std::size_t opening =
         lines.find(R"("ev":"timeline","object":"Opening","timeline":"PrologueOpening","state":"start")");
     ASSERT_NE(click, std::string::npos) << "New game was not pressed: " << lines;

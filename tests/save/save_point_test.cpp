@@ -300,13 +300,15 @@ TEST(SavePoint, ContinueLoadsTheSavedSceneOrStartsThroughTheMenuForSceneZero)
     {
         const char* name;
         int currentScene;
+        bool ofThisFormat;
         bool loads;
         int starts;
     };
 
     const Case cases[] = {
-        {"a later scene", 2, true, 0},
-        {"scene 0", 0, false, 1},
+        {"a later scene", 2, true, true, 0},
+        {"scene 0", 0, true, false, 1},
+        {"scene 0 of a save without its format, the first level then", 0, false, true, 0},
     };
     for (const Case& c : cases)
     {
@@ -315,6 +317,10 @@ TEST(SavePoint, ContinueLoadsTheSavedSceneOrStartsThroughTheMenuForSceneZero)
         f.w.engine().sceneManager().SetBuildList({"menu", "Level", "other"});
         f.w.preferences().SetInt("previousGame", 1);
         f.w.preferences().SetInt("currentScene", c.currentScene);
+        if (c.ofThisFormat)
+        {
+            f.w.preferences().SetInt("saveFormat", SaveLoadSystem::SaveLoadManager::kSaveFormat);
+        }
         f.Enter(SavePointFixture::Level(menu));
         UIMenu* ui = f.Coordinator().uiMenu();
         ASSERT_NE(ui, nullptr);

@@ -48,6 +48,7 @@ TEST(SaveRecords, EveryKeyIsWrittenInItsFormatWithTheSeparatorWhereItBelongs)
               "{\"pos\":{\"x\":3.0,\"y\":1.0,\"z\":-4.0},\"toggleState\":true}" + separator);
     EXPECT_EQ(f.Text("savePointStateSave"), "");
     EXPECT_EQ(f.w.preferences().GetInt("currentScene"), f.w.scene().buildIndex());
+    EXPECT_EQ(f.w.preferences().GetInt("saveFormat"), SaveLoadSystem::SaveLoadManager::kSaveFormat);
     EXPECT_EQ(f.w.preferences().GetInt("previousGame"), 1);
     EXPECT_EQ(f.w.TraceOf("save").size(), 1u);
 }
@@ -288,10 +289,48 @@ TEST(Levels, ContinueLoadsTheSavedSceneAndAsksItToRestoreOnlyWhenAGameWasSaved)
         SCOPED_TRACE(c.previousGame);
         LevelsFixture f(0);
         f.w.preferences().SetInt("previousGame", c.previousGame);
+        f.w.preferences().SetInt("saveFormat", SaveLoadSystem::SaveLoadManager::kSaveFormat);
         f.w.preferences().SetInt("currentScene", 2);
         f.manager.ContinueGame();
         EXPECT_EQ(f.w.preferences().GetInt("loadGameOnAwake"), c.previousGame);
         EXPECT_EQ(f.ActiveIndexAfterAFrame(), c.expected);
+    }
+}
+
+// Saves of the build whose first level, menu included, was scene 0 carry no "saveFormat": they continue in the same
+// level, now one index further on, and are brought up to date once. A save of this build is read as it is.
+TEST(Levels, ASaveWithoutItsFormatContinuesInTheLevelItWasMadeIn)
+{
+    struct Case
+    {
+        int previousGame;
+        int saveFormat; // 0: the key is missing
+        int currentScene;
+        int loaded;
+        int storedAfter;
+    };
+
+    // clang-format off
+    for (const Case& c : {Case{1, 0, 0, 1, 1},   // the first level, which the menu's continue used to restart
+                          Case{1, 0, 1, 2, 2},   // every later level moved on by one as well
+                          Case{1, 2, 1, 1, 1},   // this build's own save
+                          Case{0, 0, 0, 0, 0}})  // no saved game: nothing to bring up to date
+    // clang-format on
+    {
+        SCOPED_TRACE(c.currentScene + 10 * c.saveFormat + 100 * c.previousGame);
+        LevelsFixture f(0);
+        Platform::Preferences& prefs = f.w.preferences();
+        prefs.SetInt("previousGame", c.previousGame);
+        prefs.SetInt("currentScene", c.currentScene);
+        if (c.saveFormat != 0)
+        {
+            prefs.SetInt("saveFormat", c.saveFormat);
+        }
+        f.manager.ContinueGame();
+        EXPECT_EQ(f.ActiveIndexAfterAFrame(), c.loaded);
+        EXPECT_FALSE(SaveLoadSystem::SaveLoadManager::MigrateEarlierSave(prefs)) << "brought up to date only once";
+        EXPECT_EQ(prefs.GetInt("currentScene"), c.storedAfter);
+        EXPECT_EQ(f.w.CountLog(LogType::Error, ""), 0);
     }
 }
 

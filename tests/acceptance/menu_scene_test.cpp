@@ -1,0 +1,150 @@
+#include "platform/input/input.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/scene/transform.h"
+#include "platform/services/preferences.h"
+#include "platform/services/resources.h"
+#include "platform/ui/selectable.h"
+#include "support/input_driver.h"
+#include "support/test_world.h"
+#include "ui/menu_camera.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace Wistmoor::Testing
+{
+
+using namespace Platform;
+
+namespace
+{
+
+constexpr int menuIndex = 0;
+constexpr int firstLevelIndex = 1;
+
+std::vector<std::string> Channels(const TestWorld& w)
+{
+    std::vector<std::string> channels;
+    for (const TraceEntry& e : w.TraceOf("raise"))
+    {
+        channels.push_back(e.members["channel"].get<std::string>());
+    }
+    return channels;
+}
+
+bool Contains(const std::vector<std::string>& values, const std::string& value)
+{
+    for (const std::string& v : values)
+    {
+        if (v == value)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// The game's own scenes on the runner's window size, started at the main menu.
+struct MenuWorld
+{
+    TestWorld w{TestWorld::Options{.loadGameAssets = true}};
+
+    MenuWorld()
+    {
+        w.input().SetScreenSize(1280, 720);
+        const SceneLoadResult loaded = w.engine().sceneManager().LoadSceneNow(menuIndex);
+        EXPECT_TRUE(loaded.ok) << loaded.error;
+    }
+
+    template <class F>
+    bool RunUntil(F done, float seconds)
+    {
+        for (int frame = 0; frame < static_cast<int>(seconds * 50) && !done(); ++frame)
+        {
+            w.StepFrames(1);
+        }
+        return done();
+    }
+
+    void ExpectNoErrorsOrWarnings() const
+    {
+        for (const LogEntry& e : w.log())
+        {
+            EXPECT_NE(e.type, LogType::Error) << e.message;
+            EXPECT_NE(e.type, LogType::Warning) << e.message;
+        }
+    }
+};
+
+} // namespace
+
+// The main menu is a scene of its own: New game fades its page out and loads the first level, whose opening plays
+// from the level's first frame.
+TEST(MenuScene, NewGameLoadsTheFirstLevelWhichPlaysItsOpening)
+{
+    MenuWorld m;
+    TestWorld& w = m.w;
+    ASSERT_EQ(w.scene().name(), "menu");
+    InputDriver(w).Play("press 3.0 NewGameBtn\n");
+    ASSERT_TRUE(m.RunUntil([&] { return w.scene().buildIndex() == firstLevelIndex; }, 5));
+    EXPECT_EQ(w.scene().name(), "prologue");
+    w.StepFrames(2);
+    EXPECT_TRUE(Contains(Channels(w), "SoundNewGame"));
+    EXPECT_TRUE(Contains(Channels(w), "SoundMusicVolume")) << "the sound raiser's first-run volumes";
+    const std::vector<TraceEntry> timelines = w.TraceOf("timeline");
+    ASSERT_FALSE(timelines.empty());
+    EXPECT_EQ(timelines.back().members["timeline"], "PrologueOpening");
+    EXPECT_EQ(timelines.back().members["state"], "start");
+    EXPECT_EQ(w.TraceOf("load").size(), 0u) << "a new game restores nothing";
+    m.ExpectNoErrorsOrWarnings();
+}
+
+// The menu's buttons and sliders speak to the menu controller through channels: the options button asks for page 1,
+// which the camera glides to, and the music slider's new value is stored as the player's setting.
+TEST(MenuScene, MenuPagesAndVolumeSlidersReachTheMenuThroughTheirChannels)
+{
+    MenuWorld m;
+    TestWorld& w = m.w;
+    InputDriver(w).Play("press 3.0 OptionsBtn\n");
+    w.StepSeconds(4);
+    EXPECT_TRUE(Contains(Channels(w), "MenuPageRequested"));
+    EXPECT_EQ(w.scene().FindById("menuCam")->GetComponent<MenuCamera>()->currentTargetIndex(), 1);
+
+    w.scene().FindById("music")->GetComponent<Platform::Slider>()->SetValue(4);
+    w.StepFrames(1);
+    EXPECT_FLOAT_EQ(w.preferences().GetFloat("MusicSliderSave"), 4);
+    EXPECT_TRUE(Contains(Channels(w), "MusicSliderMoved"));
+    m.ExpectNoErrorsOrWarnings();
+}
+
+// The second walkthrough: saved at the first level's hedge save point, left through the pause menu, continued from
+// the main menu. The level comes back at the save point, not at its start, and the child walks on from there.
+TEST(MenuScene, ContinueAfterAFirstLevelSaveArrivesAtTheSavePoint)
+{
+    MenuWorld m;
+    TestWorld& w = m.w;
+    std::vector<std::string> scenes;
+    w.engine().sceneManager().AddSceneLoadedHandler([&](Scene& scene) { scenes.push_back(scene.name()); });
+    InputDriver(w).PlayFile(Resources::Root() + "/demo/continue.input");
+
+    ASSERT_TRUE(m.RunUntil([&] { return scenes.size() >= 3; }, 45)) << "pause and Main menu went back to the menu";
+    EXPECT_EQ(scenes, (std::vector<std::string>{"prologue", "menu", "prologue"}));
+    EXPECT_EQ(w.TraceOf("checkpoint").size(), 2u) << "saved at the gate and the hedge before leaving";
+    EXPECT_EQ(w.preferences().GetInt("currentScene"), firstLevelIndex);
+    w.StepFrames(1);
+    ASSERT_EQ(w.TraceOf("load").size(), 1u) << "the continue restored the saved game";
+    const Vector3 hedge = w.scene().Find("SavePointHedge")->transform().position();
+    const Vector3 start = w.scene().Find("Player")->transform().position();
+    EXPECT_NEAR(Vector3::Distance(start, hedge), 0, 0.05f) << "at the save point, not at the level's start";
+    EXPECT_EQ(w.TraceOf("timeline").back().members["state"], "end") << "the opening was passed over";
+
+    w.StepSeconds(2.5f);
+    const Vector3 walked = w.scene().Find("Player")->transform().position();
+    EXPECT_GT(walked.x - start.x, 1.0f) << "the child is free to walk on";
+    EXPECT_EQ(w.TraceOf("death").size(), 0u);
+    m.ExpectNoErrorsOrWarnings();
+}
+
+} // namespace Wistmoor::Testing
