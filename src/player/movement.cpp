@@ -159,7 +159,10 @@ void Movement::Update()
     std::vector<Touch> touches = input->touches();
     for (const Touch& touch : touches)
     {
-        HandleTouch(touch, input->screenWidth());
+        if (!touch.onInterface)
+        {
+            HandleTouch(touch, input->screenWidth());
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/scene/transform.h"
 #include "platform/services/preferences.h"
 #include "platform/services/resources.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "support/input_driver.h"
 #include "support/test_world.h"
@@ -145,6 +146,57 @@ TEST(MenuScene, ContinueAfterAFirstLevelSaveArrivesAtTheSavePoint)
     EXPECT_GT(walked.x - start.x, 1.0f) << "the child is free to walk on";
     EXPECT_EQ(w.TraceOf("death").size(), 0u);
     m.ExpectNoErrorsOrWarnings();
+}
+
+// The pause menu driven by fingers, as on a phone: the presses on the pause and resume buttons are the interface's
+// and never make the child jump, a tap beside them does, and Main menu leaves the level for the menu.
+TEST(MenuScene, ThePauseMenusButtonsTakeTheirPressesAndMainMenuReturnsToTheMenu)
+{
+    TestWorld w(TestWorld::Options{.loadGameAssets = true});
+    w.input().SetScreenSize(1280, 720);
+    ASSERT_TRUE(w.engine().sceneManager().LoadSceneNow(firstLevelIndex).ok);
+    InputDriver fingers(w);
+    fingers.Play("press 4.5 SkipBtn\n");
+    w.StepSeconds(6);
+    auto jumps = [&]
+    {
+        int n = 0;
+        for (const TraceEntry& e : w.TraceOf("player"))
+        {
+            n += e.members.value("action", std::string()) == "jump" ? 1 : 0;
+        }
+        return n;
+    };
+    auto tap = [&](const std::string& button)
+    {
+        GameObject* object = w.scene().Find(button);
+        ASSERT_NE(object, nullptr) << button << " is not showing";
+        const Vector2 at = object->GetComponent<RectTransform>()->screenRect().center();
+        fingers.Down(0, at.x, at.y);
+        w.StepFrames(2);
+        fingers.Up(0, at.x, at.y);
+        w.StepFrames(2);
+    };
+
+    tap("PauseBtn");
+    EXPECT_EQ(w.time().timeScale(), 0);
+    tap("ResumeBtn");
+    EXPECT_EQ(w.time().timeScale(), 1);
+    w.StepSeconds(1);
+    EXPECT_EQ(jumps(), 0) << "the pause and resume presses reached the child";
+
+    fingers.Down(0, 900, 300);
+    w.StepFrames(2);
+    fingers.Up(0, 900, 300);
+    w.StepSeconds(1);
+    EXPECT_EQ(jumps(), 1) << "a tap on the right half clear of the buttons jumps";
+
+    tap("PauseBtn");
+    tap("MainMenuBtn");
+    w.StepFrames(2);
+    EXPECT_EQ(w.scene().name(), "menu");
+    EXPECT_EQ(w.time().timeScale(), 1);
+    EXPECT_EQ(jumps(), 1);
 }
 
 } // namespace Wistmoor::Testing

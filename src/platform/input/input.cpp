@@ -61,6 +61,17 @@ void Input::QueuePress(const std::string& objectName)
     _pressQueue.push_back(objectName);
 }
 
+void Input::ClaimForInterface(int fingerId)
+{
+    for (Touch& t : _touches)
+    {
+        if (t.fingerId == fingerId)
+        {
+            t.onInterface = true;
+        }
+    }
+}
+
 void Input::PlayScript(InputScript script)
 {
     _script = std::make_unique<InputScriptPlayer>(std::move(script));

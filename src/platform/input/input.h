@@ -30,6 +30,9 @@ struct Touch
     Vector2 position;
     /// Pixels moved since the previous frame.
     Vector2 deltaPosition;
+    /// The finger went down on an interface element that takes presses (a button, a slider, a text field): the
+    /// press is the interface's, not a gesture for the game.
+    bool onInterface = false;
 };
 
 /// Touches, the primary pointer and the keyboard, as the game sees them in this frame.
@@ -80,6 +83,9 @@ public:
 
     /// A click on the interface element of that object name.
     void QueuePress(const std::string& objectName);
+
+    /// Marks the finger's touch as pressing the interface from now until it lifts (see Touch::onInterface).
+    void ClaimForInterface(int fingerId);
 
     /// Replays an input script from now on, on the engine's clock; replaces a script already playing.
     void PlayScript(InputScript script);

@@ -21,11 +21,17 @@ namespace
 [[maybe_unused]] const bool registered =
     EngineSystemRegistry::Register(UISystem::order, [](Engine& e) { return std::make_unique<UISystem>(e); });
 
+/// A group faded all the way out hides what it holds: nothing in it can be pressed, and presses pass through it.
+bool Visible(const Component& c)
+{
+    return CanvasGroup::EffectiveAlpha(c.gameObject()) > 0;
+}
+
 bool Hits(const Component& c, Vector2 position)
 {
     const RectTransform* rect = c.GetComponent<RectTransform>();
     return rect != nullptr && c.isActiveAndEnabled() && CanvasGroup::GroupsBlockRaycasts(c.gameObject()) &&
-           rect->screenRect().Contains(position);
+           Visible(c) && rect->screenRect().Contains(position);
 }
 
 } // namespace
@@ -119,7 +125,7 @@ bool UISystem::PressByName(const std::string& objectName)
                                         : "it has no Button, Slider or InputField component"));
         return false;
     }
-    if (!element->IsInteractable())
+    if (!element->IsInteractable() || !Visible(*element))
     {
         return false;
     }
@@ -164,6 +170,10 @@ void UISystem::BeginFrame(float)
                     break;
                 }
                 Selectable* target = ElementAt(t.position);
+                if (target != nullptr)
+                {
+                    input->ClaimForInterface(t.fingerId);
+                }
                 // A press anywhere ends the focus of a text field; the one pressed takes it again on release.
                 if (Scene* scene = _engine.activeScene())
                 {

@@ -252,6 +252,46 @@ TEST_F(Interface, NonInteractableOrNonBlockingGroupsChangeWhatPressesReach)
     EXPECT_EQ(probe().clicks, 1);
 }
 
+// A panel faded out stays active until its fade ends, and a hidden page may stay active for good: neither may take a
+// press meant for what is shown beneath it, nor be pressed by name.
+TEST_F(Interface, AGroupFadedAllTheWayOutTakesNoPressAndLetsItThrough)
+{
+    auto& overlay = Get<CanvasGroup>("Overlay");
+    Get<RectTransform>("Skip").SetScreenPosition({700, 400});
+    auto* ui = w.engine().GetSystem<UISystem>();
+    int skipClicks = 0;
+    Get<Button>("Skip").AddListener([&] { ++skipClicks; });
+
+    overlay.SetAlpha(0.05f);
+    EXPECT_EQ(ui->ElementAt({650, 370}), &Get<Button>("Skip")) << "still showing, however faintly";
+
+    overlay.SetAlpha(0);
+    EXPECT_EQ(ui->ElementAt({650, 370}), &Get<Button>("Low"));
+    Tap({650, 370});
+    EXPECT_FALSE(ui->PressByName("Skip"));
+    EXPECT_EQ(skipClicks, 0);
+    EXPECT_EQ(probe().clicks, 1) << "the press went to the button beneath";
+}
+
+// A finger that goes down on a button belongs to the interface for as long as it is down; one that misses every
+// element is the game's.
+TEST_F(Interface, ATouchThatLandsOnAnElementIsMarkedAsTheInterfacesUntilItLifts)
+{
+    input().QueueTouch(0, TouchPhase::Began, {540, 360});
+    input().QueueTouch(1, TouchPhase::Began, {100, 600});
+    w.StepFrames(1);
+    ASSERT_EQ(input().touchCount(), 2);
+    EXPECT_TRUE(input().GetTouch(0).onInterface);
+    EXPECT_FALSE(input().GetTouch(1).onInterface);
+    input().QueueTouch(0, TouchPhase::Moved, {100, 100});
+    w.StepFrames(1);
+    EXPECT_TRUE(input().GetTouch(0).onInterface) << "dragged off the button, still the interface's";
+    input().QueueTouch(0, TouchPhase::Ended, {100, 100});
+    w.StepFrames(1);
+    EXPECT_TRUE(input().GetTouch(0).onInterface);
+    EXPECT_EQ(input().GetTouch(0).phase, TouchPhase::Ended);
+}
+
 TEST_F(Interface, PressByNameClicksLikeAFingerAndNamesWhatIsMissing)
 {
     auto* ui = w.engine().GetSystem<UISystem>();
