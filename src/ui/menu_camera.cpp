@@ -8,6 +8,7 @@
 #include "platform/ui/canvas_group.h"
 #include "ui/ui_menu.h"
 
+#include <cmath>
 #include <cstddef>
 
 namespace Wistmoor
@@ -18,10 +19,15 @@ namespace
 
 const char* const waitSequence = "WaitForTextFade";
 
-void FadeOutAndHide(Platform::CanvasGroup& panel, float amount)
+/// The frame length the fades and the glide are tuned for. Counting in these rather than in frames keeps the pages'
+/// timing the same at every frame rate: a window at 10 frames a second otherwise took five times as long.
+constexpr float referenceFrame = 0.02f;
+
+/// Lowers the alpha by `step`; hides the panel once it is below `hideBelow`.
+void FadeOutAndHide(Platform::CanvasGroup& panel, float step, float hideBelow)
 {
-    panel.SetAlpha(panel.alpha() - amount);
-    if (panel.alpha() < amount)
+    panel.SetAlpha(panel.alpha() - step);
+    if (panel.alpha() < hideBelow)
     {
         panel.gameObject().SetActive(false);
     }
@@ -110,8 +116,16 @@ Platform::Sequence MenuCamera::WaitForTextFade()
     _move = true;
 }
 
+float MenuCamera::FadeStep() const
+{
+    const float frames = time().deltaTime() / referenceFrame;
+    // A frame of the reference length is one step exactly, whatever the clock's rounding of it.
+    return fadeAmount * (std::abs(frames - 1) < 1e-3f ? 1.0f : frames);
+}
+
 void MenuCamera::LateUpdate()
 {
+    const float step = FadeStep();
     if (_startingGame)
     {
         bool faded = false;
@@ -120,7 +134,7 @@ void MenuCamera::LateUpdate()
             Platform::CanvasGroup* panel = p.get();
             if (panel != nullptr && panel->gameObject().activeSelf())
             {
-                panel->SetAlpha(panel->alpha() - fadeAmount);
+                panel->SetAlpha(panel->alpha() - step);
                 faded = faded || panel->alpha() < fadeAmount;
             }
         }
@@ -155,11 +169,11 @@ void MenuCamera::LateUpdate()
             if (static_cast<int>(k) == _currentLookAt)
             {
                 panel->gameObject().SetActive(true);
-                panel->SetAlpha(panel->alpha() + fadeAmount);
+                panel->SetAlpha(panel->alpha() + step);
             }
             else
             {
-                FadeOutAndHide(*panel, fadeAmount);
+                FadeOutAndHide(*panel, step, fadeAmount);
             }
         }
     }
@@ -171,7 +185,7 @@ void MenuCamera::LateUpdate()
         {
             if (Platform::CanvasGroup* panel = p.get())
             {
-                FadeOutAndHide(*panel, fadeAmount);
+                FadeOutAndHide(*panel, step, fadeAmount);
             }
         }
     }
@@ -194,7 +208,8 @@ void MenuCamera::Glide(Platform::Vector3 place)
     }
     // Only x glides: height and depth come from the rail camera.
     const Platform::Vector3 target{place.x, position.y, position.z};
-    t.SetPosition(Platform::Vector3::SmoothDamp(position, target, _camMovement, camMoveTime.value() * dt, dt));
+    t.SetPosition(
+        Platform::Vector3::SmoothDamp(position, target, _camMovement, camMoveTime.value() * referenceFrame, dt));
 
     const bool hasTarget = _currentTargetIndex >= 0 && _currentTargetIndex < static_cast<int>(lookAtTargets.size());
     Platform::GameObject* lookAt =

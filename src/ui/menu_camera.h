@@ -38,13 +38,14 @@ public:
     Platform::Ref<Platform::TimelinePlayer> startingTimeline;
     /// Turning rate factor, per second.
     FloatReference camLookSpeed;
-    /// Smoothing time factor of the glide.
+    /// Smoothing time of the glide, in frames of 1/50 s.
     FloatReference camMoveTime;
     /// Distance in units from the page's way point at which the page counts as reached.
     FloatReference activateMenuThreshold;
     /// Seconds of game time between leaving a place and starting to move.
     FloatReference waitBeforeMoving;
-    /// Alpha change per late frame of the panel fades.
+    /// Alpha change of the panel fades per 1/50 s (one late frame of the headless runner; a longer frame fades
+    /// further, so that a page changes as fast in a slow window).
     float fadeAmount = 0.05f;
 
     /// Finds the missing links, subscribes to every menu controller and faces the first target.
@@ -71,6 +72,9 @@ public:
     bool moving() const { return _move; }
 
     bool startingGame() const { return _startingGame; }
+
+    /// The fades' alpha change in this frame.
+    float FadeStep() const;
 
     static void Reflect(Platform::Reflector& r);
 

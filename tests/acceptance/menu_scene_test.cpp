@@ -4,8 +4,10 @@
 #include "platform/scene/transform.h"
 #include "platform/services/preferences.h"
 #include "platform/services/resources.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/ui_system.h"
 #include "support/input_driver.h"
 #include "support/test_world.h"
 #include "ui/menu_camera.h"
@@ -197,6 +199,82 @@ TEST(MenuScene, ThePauseMenusButtonsTakeTheirPressesAndMainMenuReturnsToTheMenu)
     EXPECT_EQ(w.scene().name(), "menu");
     EXPECT_EQ(w.time().timeScale(), 1);
     EXPECT_EQ(jumps(), 1);
+}
+
+// Each page change answers at once and puts a page's buttons back within a second, at the headless runner's frame
+// rate and at a slow window's (the engine's longest frame): the menu camera glides on while the page shows.
+TEST(MenuScene, APageChangeAnswersAtOnceAndLeavesNoButtonlessScreenForMoreThanASecond)
+{
+    const char* const pages[] = {"MainPanel", "OptionsPanel", "CreditsPanel"};
+
+    struct Change
+    {
+        const char* button;
+        int to;
+    };
+
+    const Change changes[] = {{"OptionsBtn", 1}, {"OptionsBackBtn", 0}, {"CreditsBtn", 2}, {"CreditsBackBtn", 0}};
+
+    for (const float frame : {0.02f, 0.1f})
+    {
+        SCOPED_TRACE(frame);
+        MenuWorld m;
+        TestWorld& w = m.w;
+        // A page's panel while it is active; null once hidden.
+        auto group = [&](int page) { return w.scene().Find(pages[page]); };
+        // A button of a page that a player can see and press.
+        auto usable = [&]
+        {
+            for (const char* page : pages)
+            {
+                GameObject* panel = w.scene().Find(page);
+                for (Button* b : panel != nullptr ? panel->GetComponentsInChildren<Button>() : std::vector<Button*>{})
+                {
+                    if (b->IsInteractable() && CanvasGroup::EffectiveAlpha(b->gameObject()) >= 0.5f)
+                    {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        ASSERT_TRUE(m.RunUntil(usable, 6)) << "the main page never showed";
+        w.StepSeconds(2, frame);
+        int shown = 0;
+        for (const Change& c : changes)
+        {
+            SCOPED_TRACE(c.button);
+            const float before = group(shown)->GetComponent<CanvasGroup>()->alpha();
+            ASSERT_TRUE(w.engine().GetSystem<UISystem>()->PressByName(c.button));
+            float answered = -1;
+            float blank = 0;
+            float longestBlank = 0;
+            float newPage = -1;
+            for (float t = 0; t < 6; t += frame)
+            {
+                w.StepFrames(1, frame);
+                GameObject* old = group(shown);
+                if (answered < 0 && (old == nullptr || old->GetComponent<CanvasGroup>()->alpha() < before))
+                {
+                    answered = t + frame;
+                }
+                blank = usable() ? 0 : blank + frame;
+                longestBlank = std::max(longestBlank, blank);
+                GameObject* next = group(c.to);
+                if (newPage < 0 && next != nullptr && CanvasGroup::EffectiveAlpha(*next) >= 0.5f)
+                {
+                    newPage = t + frame;
+                }
+            }
+            EXPECT_GE(answered, 0);
+            EXPECT_LE(answered, 0.5f) << "the old page did not start to fade";
+            EXPECT_GE(newPage, 0) << "the new page never showed";
+            EXPECT_LE(newPage, 1.5f);
+            EXPECT_LE(longestBlank, 1.0f + frame / 2);
+            shown = c.to;
+        }
+        m.ExpectNoErrorsOrWarnings();
+    }
 }
 
 } // namespace Wistmoor::Testing
