@@ -112,6 +112,26 @@ const char* SetWindow(RunOptions& options, const std::string& value)
     return nullptr;
 }
 
+const char* SetSafeArea(RunOptions& options, const std::string& value)
+{
+    int insets[4] = {0, 0, 0, 0};
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::size_t comma = i < 3 ? value.find(',', start) : value.size();
+        const std::string part = comma == std::string::npos ? std::string() : value.substr(start, comma - start);
+        double number = 0;
+        if (comma == std::string::npos || !IsDigits(part) || !ParseNumber(part, number) || number > 4096)
+        {
+            return "needs four pixel counts L,B,R,T like 0,0,0,40 (0 to 4096 each)";
+        }
+        insets[i] = static_cast<int>(number);
+        start = comma + 1;
+    }
+    std::copy(insets, insets + 4, options.safeArea);
+    return nullptr;
+}
+
 const Flag* Find(const std::string& arg)
 {
     for (const Flag& flag : Flags())
@@ -154,6 +174,7 @@ const std::vector<Flag>& Flags()
         {"--fps",          "N",      "frames a second (50 headless, 60 in a window)",       SetFps},
         {"--demo",         nullptr,  "plays the whole game's walkthrough, summarised",      Switch<&O::demo>},
         {"--window",       "WxH",    "window and screenshot size (default 1280x720)",       SetWindow},
+        {"--safe-area",    "L,B,R,T", "pixels the interface keeps clear of at each edge",   SetSafeArea},
         {"--debug-draw",   nullptr,  "starts with the debug overlay (F1 toggles it)",       Switch<&O::debugDraw>},
         {"--screenshots",  "DIR",    "headless: writes PNG frames to DIR",                  Text<&O::screenshotFolder>},
         {"--every",        "S",      "game seconds between two screenshots (default 1)",    SetEvery},

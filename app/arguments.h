@@ -35,6 +35,8 @@ struct RunOptions
     /// The window's size, and the size of headless screenshots, in pixels.
     int windowWidth = 1280;
     int windowHeight = 720;
+    /// Pixels the interface keeps clear of along the left, bottom, right and top edges (a phone's notch and bars).
+    int safeArea[4] = {0, 0, 0, 0};
     /// Starts with the debug overlay shown (F1 toggles it in a window).
     bool debugDraw = false;
     /// Headless: prints a readable summary of the run at its end (scenes, checkpoints, deaths, enemies, events).

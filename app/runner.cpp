@@ -273,6 +273,7 @@ int RunHeadless(const RunOptions& options)
     if (Input* input = engine.GetSystem<Input>())
     {
         input->SetScreenSize(options.windowWidth, options.windowHeight);
+        input->SetSafeAreaInsets({options.safeArea[0], options.safeArea[1], options.safeArea[2], options.safeArea[3]});
     }
 
     SceneManager& scenes = engine.sceneManager();

@@ -73,6 +73,7 @@ int RunWindow(const RunOptions& options)
     Input& input = *engine.GetSystem<Input>();
     DeviceInputSource device(input);
     input.SetScreenSize(window->width(), window->height());
+    input.SetSafeAreaInsets({options.safeArea[0], options.safeArea[1], options.safeArea[2], options.safeArea[3]});
     if (!options.inputScript.empty())
     {
         input.PlayScript(std::move(script.script));

@@ -32,6 +32,12 @@ void Input::SetScreenSize(int width, int height)
     _screenHeight = std::max(1, height);
 }
 
+void Input::SetSafeAreaInsets(SafeAreaInsets insets)
+{
+    _safeArea = {std::max(0, insets.left), std::max(0, insets.bottom), std::max(0, insets.right),
+                 std::max(0, insets.top)};
+}
+
 bool Input::GetKey(const std::string& name) const
 {
     return std::find(_keysHeld.begin(), _keysHeld.end(), name) != _keysHeld.end();

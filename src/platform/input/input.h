@@ -65,6 +65,19 @@ public:
     /// Sets the screen size in pixels; values below 1 are taken as 1.
     void SetScreenSize(int width, int height);
 
+    /// Pixels along each edge that a notch, rounded corners or a system bar may cover; negative values count as 0.
+    struct SafeAreaInsets
+    {
+        int left = 0;
+        int bottom = 0;
+        int right = 0;
+        int top = 0;
+    };
+
+    void SetSafeAreaInsets(SafeAreaInsets insets);
+
+    SafeAreaInsets safeAreaInsets() const { return _safeArea; }
+
     /// True while the named key ("w", "space", "left shift", "up") is held.
     bool GetKey(const std::string& name) const;
 
@@ -120,6 +133,7 @@ private:
     bool _primaryPressed = false;
     int _screenWidth = 1280;
     int _screenHeight = 720;
+    SafeAreaInsets _safeArea;
 };
 
 } // namespace Wistmoor::Platform

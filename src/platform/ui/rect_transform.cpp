@@ -5,6 +5,9 @@
 #include "platform/reflection/type_registry.h"
 #include "platform/scene/transform.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Wistmoor::Platform
 {
 
@@ -12,6 +15,48 @@ void Canvas::Reflect(Reflector& r)
 {
     r.Field("sortingOrder", &Canvas::sortingOrder);
     r.Field("scaleFactor", &Canvas::scaleFactor);
+    r.Field("referenceResolution", &Canvas::referenceResolution);
+    r.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    r.Field("useSafeArea", &Canvas::useSafeArea);
+}
+
+ScreenRect Canvas::rootRect() const
+{
+    int width = 1280;
+    int height = 720;
+    Input::SafeAreaInsets insets;
+    if (auto* input = engine().GetSystem<Input>())
+    {
+        width = input->screenWidth();
+        height = input->screenHeight();
+        insets = input->safeAreaInsets();
+    }
+    ScreenRect r{0, 0, static_cast<float>(width), static_cast<float>(height)};
+    if (useSafeArea)
+    {
+        // Insets that leave nothing are ignored rather than collapsing the interface to a point.
+        const float w = r.width - static_cast<float>(insets.left + insets.right);
+        const float h = r.height - static_cast<float>(insets.bottom + insets.top);
+        if (w >= 1 && h >= 1)
+        {
+            r = ScreenRect{static_cast<float>(insets.left), static_cast<float>(insets.bottom), w, h};
+        }
+    }
+    return r;
+}
+
+float Canvas::scale() const
+{
+    const float factor = scaleFactor > 0 && std::isfinite(scaleFactor) ? scaleFactor : 1.0f;
+    if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0))
+    {
+        return factor;
+    }
+    const ScreenRect r = rootRect();
+    const float match = std::isfinite(matchWidthOrHeight) ? std::clamp(matchWidthOrHeight, 0.0f, 1.0f) : 1.0f;
+    const float byWidth = std::log2(r.width / referenceResolution.x);
+    const float byHeight = std::log2(r.height / referenceResolution.y);
+    return factor * std::exp2(byWidth + (byHeight - byWidth) * match);
 }
 
 WISTMOOR_REGISTER_COMPONENT(Canvas);
@@ -35,7 +80,7 @@ Canvas* RectTransform::canvas() const
 float RectTransform::Scale() const
 {
     Canvas* c = canvas();
-    return c != nullptr && c->scaleFactor > 0 ? c->scaleFactor : 1.0f;
+    return c != nullptr ? c->scale() : 1.0f;
 }
 
 ScreenRect RectTransform::ParentRect() const
@@ -54,6 +99,10 @@ ScreenRect RectTransform::ParentRect() const
                 break;
             }
         }
+    }
+    if (const Canvas* c = canvas())
+    {
+        return c->rootRect();
     }
     int width = 1280;
     int height = 720;

@@ -26,14 +26,33 @@ struct ScreenRect
     bool Contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
 };
 
-/// The root of an interface: its rectangle is the whole screen and its elements draw over the 3D view.
+/// The root of an interface: its rectangle is the screen (less the safe-area insets) and its elements draw over the
+/// 3D view.
+///
+/// Sizes, offsets and font sizes below it are in the pixels of `referenceResolution`: on a screen of another size
+/// they scale by the screen's width over the reference width, by its height over the reference height, or by a
+/// blend of the two (geometric, by `matchWidthOrHeight`). Landscape phones range from 4:3 to 21:9, so matching the
+/// height (the default) keeps a layout made for 1280x720 whole on every one of them: what sits in the middle 960
+/// reference pixels is on screen at 4:3, and rows that are wider anchor to the sides.
 class Canvas : public Component
 {
 public:
     /// Canvases with a higher order draw over (and take presses before) those with a lower one.
     int sortingOrder = 0;
-    /// Multiplies every size and offset of the elements below, for screens of other densities. Usually 1.
+    /// Multiplies the scale from the reference resolution, for screens of other densities. Usually 1.
     float scaleFactor = 1;
+    /// The screen size the layout is made for; a zero size keeps sizes in screen pixels.
+    Vector2 referenceResolution{1280, 720};
+    /// 0 scales with the width, 1 with the height, values between blend the two.
+    float matchWidthOrHeight = 1;
+    /// Lays out inside the safe area; false for what must cover the whole screen (fades, backdrops).
+    bool useSafeArea = true;
+
+    /// The rectangle its elements lay out in, in screen pixels.
+    ScreenRect rootRect() const;
+
+    /// Screen pixels per reference pixel on the current screen.
+    float scale() const;
 
     static void Reflect(Reflector& r);
 };
@@ -69,12 +88,14 @@ public:
     /// The nearest canvas on this object or above it, or null.
     Canvas* canvas() const;
 
+    /// Screen pixels per layout pixel: the canvas's scale, 1 without a canvas.
+    float Scale() const;
+
     static void Reflect(Reflector& r);
 
 private:
     /// The parent's rectangle, or the screen's for an element with no laid-out parent.
     ScreenRect ParentRect() const;
-    float Scale() const;
 
     Vector2 _anchoredPosition;
 };

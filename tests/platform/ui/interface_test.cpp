@@ -315,6 +315,7 @@ TEST(RectTransformLayout, PlacesElementsByAnchorsPivotAndOffset)
     Testing::TestWorld w;
     w.engine().GetSystem<Input>()->SetScreenSize(1000, 500);
     auto& canvas = w.CreateWith<Canvas>("Canvas");
+    canvas.referenceResolution = {0, 0}; // sizes in screen pixels
     auto& panelObject = w.Create("Panel", &canvas.transform());
     auto& panel = panelObject.AddComponent<RectTransform>();
     panel.anchorMin = {0, 0};
@@ -357,6 +358,61 @@ TEST(RectTransformLayout, PlacesElementsByAnchorsPivotAndOffset)
     item.SetScreenPosition({300, 100});
     EXPECT_FLOAT_EQ(item.screenPosition().x, 300);
     EXPECT_FLOAT_EQ(item.screenPosition().y, 100);
+}
+
+// A layout made for 1280x720 on the screens of landscape phones and tablets: the scale follows the width, the
+// height or a blend, and a corner element stays in its corner inside the safe area.
+TEST(CanvasScaling, ScalesFromTheReferenceResolutionInsideTheSafeArea)
+{
+    struct Case
+    {
+        int width, height;
+        float match;
+        Input::SafeAreaInsets insets;
+        float scale;
+        ScreenRect corner; // a 100x50 element anchored top right, 10 px in from the corner
+        const char* name;
+    };
+
+    // clang-format off
+    const Case cases[] = {
+        {1280, 720, 1, {}, 1, {1170, 660, 100, 50}, "the reference itself"},
+        {2400, 1080, 1, {}, 1.5f, {2235, 990, 150, 75}, "21:9 by its height"},
+        {2400, 1080, 0, {}, 1.875f, {2193.75f, 967.5f, 187.5f, 93.75f}, "21:9 by its width"},
+        {1024, 768, 0.5f, {}, 0.92376f, {922.39f, 712.57f, 92.376f, 46.188f}, "4:3 halfway"},
+        {2400, 1080, 1, {120, 0, 60, 30}, 1.45833f, {2179.58f, 962.5f, 145.83f, 72.92f}, "a notch and a bar"},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Testing::TestWorld w;
+        w.engine().GetSystem<Input>()->SetScreenSize(c.width, c.height);
+        w.engine().GetSystem<Input>()->SetSafeAreaInsets(c.insets);
+        auto& canvas = w.CreateWith<Canvas>("Canvas");
+        canvas.matchWidthOrHeight = c.match;
+        auto& item = w.Create("Corner", &canvas.transform()).AddComponent<RectTransform>();
+        item.anchorMin = item.anchorMax = item.pivot = {1, 1};
+        item.sizeDelta = {100, 50};
+        item.SetAnchoredPosition({-10, -10});
+        EXPECT_NEAR(canvas.scale(), c.scale, 1e-3f);
+        const ScreenRect r = item.screenRect();
+        EXPECT_NEAR(r.x, c.corner.x, 0.05f);
+        EXPECT_NEAR(r.y, c.corner.y, 0.05f);
+        EXPECT_NEAR(r.width, c.corner.width, 0.05f);
+        EXPECT_NEAR(r.height, c.corner.height, 0.05f);
+    }
+
+    // A full-screen fade ignores the insets; insets that leave no room are ignored.
+    Testing::TestWorld w;
+    w.engine().GetSystem<Input>()->SetSafeAreaInsets({100, 0, 0, 0});
+    auto& fade = w.CreateWith<Canvas>("Fade");
+    fade.useSafeArea = false;
+    EXPECT_FLOAT_EQ(fade.rootRect().x, 0);
+    EXPECT_FLOAT_EQ(fade.rootRect().width, 1280);
+    w.engine().GetSystem<Input>()->SetSafeAreaInsets({700, 0, 700, 0});
+    auto& safe = w.CreateWith<Canvas>("Safe");
+    EXPECT_FLOAT_EQ(safe.rootRect().width, 1280);
 }
 
 TEST(InputFieldNumber, ReadsWholeNumbersOnly)
