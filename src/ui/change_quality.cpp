@@ -35,6 +35,7 @@ void ChangeQuality::QualityChangeHandler(int setting)
     if (Platform::Button* button = _thisBtn.get())
     {
         button->interactable = setting != settingLevel;
+        button->chosen = setting == settingLevel;
     }
 }
 

@@ -89,6 +89,7 @@ void Localizer::LanguageChanged(int languageIndex)
     {
         const bool inUse = languageButtonIndex == languageIndex + 1;
         button->interactable = !inUse;
+        button->chosen = inUse;
         if (text != nullptr)
         {
             text->color = inUse ? Platform::Color(1, 1, 1, 1) : Platform::Color(0.5f, 0.5f, 0.5f, 1);

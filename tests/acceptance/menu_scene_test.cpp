@@ -5,6 +5,7 @@
 #include "platform/services/preferences.h"
 #include "platform/services/resources.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_system.h"
@@ -148,6 +149,44 @@ TEST(MenuScene, ContinueAfterAFirstLevelSaveArrivesAtTheSavePoint)
     EXPECT_GT(walked.x - start.x, 1.0f) << "the child is free to walk on";
     EXPECT_EQ(w.TraceOf("death").size(), 0u);
     m.ExpectNoErrorsOrWarnings();
+}
+
+// On a phone's 720 pixels every text a player reads is at least 24 pixels tall (the development panel's log aside),
+// and the titles, the splash, the credits and the captions sit in the middle of their boxes.
+TEST(MenuScene, TheTextsAPlayerReadsAreReadableOnAPhoneAndTheTitlesCentred)
+{
+    TestWorld w(TestWorld::Options{.loadGameAssets = true});
+    w.input().SetScreenSize(1280, 720);
+    const char* const centred[] = {"SplashTitle", "Title", "CreditsText", "OpeningCaption"};
+    int texts = 0;
+    int centredSeen = 0;
+    for (const int scene : {menuIndex, firstLevelIndex, 2, 4})
+    {
+        ASSERT_TRUE(w.engine().sceneManager().LoadSceneNow(scene).ok);
+        SCOPED_TRACE(w.scene().name());
+        for (const Text* text : w.scene().FindObjectsOfType<Text>(true))
+        {
+            if (text->name() == "DevLog")
+            {
+                continue;
+            }
+            SCOPED_TRACE(text->name());
+            ++texts;
+            const RectTransform* rect = text->GetComponent<RectTransform>();
+            ASSERT_NE(rect, nullptr);
+            EXPECT_GE(static_cast<float>(text->fontSize) * rect->Scale(), 24.0f);
+            for (const char* name : centred)
+            {
+                if (text->name() == name)
+                {
+                    ++centredSeen;
+                    EXPECT_EQ(static_cast<int>(text->alignment) % 3, 1) << "not centred across its box";
+                }
+            }
+        }
+    }
+    EXPECT_GT(texts, 30);
+    EXPECT_EQ(centredSeen, 5) << "the two credits texts and one of each other";
 }
 
 // The pause menu driven by fingers, as on a phone: the presses on the pause and resume buttons are the interface's

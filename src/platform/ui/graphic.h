@@ -60,8 +60,8 @@ class Text : public Graphic
 {
 public:
     std::string text;
-    /// Glyph height in pixels.
-    int fontSize = 14;
+    /// Glyph height in layout pixels (of the canvas's reference resolution); 24 is readable on a phone.
+    int fontSize = 24;
     TextAnchor alignment = TextAnchor::UpperLeft;
 
     void SetText(const std::string& value) { text = value; }

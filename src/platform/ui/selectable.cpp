@@ -46,6 +46,7 @@ void Selectable::Reflect(Reflector& r)
     r.Field("interactable", &Selectable::interactable);
     r.Field("normalColor", &Selectable::normalColor);
     r.Field("disabledColor", &Selectable::disabledColor);
+    r.Field("chosen", &Selectable::chosen);
     r.Method("SetInteractable", &Selectable::SetInteractable);
 }
 

@@ -27,6 +27,9 @@ public:
     /// The tint of the element's graphic while it takes presses, and while it does not.
     Color normalColor = Color::white();
     Color disabledColor{0.78431374f, 0.78431374f, 0.78431374f, 0.5f};
+    /// The option this element stands for is the one in use among its kind (a language, a quality level): it is
+    /// drawn marked, in its normal tint even while it takes no presses.
+    bool chosen = false;
 
     void SetInteractable(bool value) { interactable = value; }
 
@@ -35,8 +38,9 @@ public:
     /// Its own flag and every canvas group above it allow presses, and it is enabled on an active object.
     bool IsInteractable() const;
 
-    /// The tint the renderer applies: `normalColor` or `disabledColor`.
-    Color currentTint() const { return IsInteractable() ? normalColor : disabledColor; }
+    /// The tint the renderer applies: `normalColor`, or `disabledColor` for an element that takes no presses and is
+    /// not the chosen one.
+    Color currentTint() const { return IsInteractable() || chosen ? normalColor : disabledColor; }
 
     /// The element's rectangle, or null when its object has none.
     RectTransform* rectTransform() const;
