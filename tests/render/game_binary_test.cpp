@@ -7,6 +7,7 @@
 #include <stb/stb_image.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -219,6 +220,97 @@ TEST(WindowMode, TheGameInAWindowGoesFromTheSplashToTheMenuAndNewGameStartsTheOp
     ASSERT_NE(click, std::string::npos) << "New game was not pressed: " << lines;
     EXPECT_NE(opening, std::string::npos) << lines;
     EXPECT_GT(opening, click) << "the opening starts after the click";
+}
+
+// The menus in a window driven by clicks at the buttons' places (y up), on a window of 960x540: Options and its music
+// slider dragged, Back, New game, the opening skipped, a walk through the first save point, the pause button and
+// Main menu back to the menu, then Continue, which brings the child back to that save point. None of the clicks on
+// the right half (skip, pause) makes the child jump.
+TEST(WindowMode, TheMenusAnswerClicksAndContinueAfterAFirstLevelSaveArrivesAtTheSavePoint)
+{
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    {
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it); the window test is skipped";
+    }
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("wistmoor_window_continue_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string script = (folder / "clicks.input").string();
+    const std::string trace = (folder / "trace.jsonl").string();
+    {
+        // A click at a place of the 1280x720 layout, on the 960x540 window it scales to.
+        std::string clicks;
+        auto click = [&](double t, int x, int y)
+        {
+            char line[96];
+            std::snprintf(line, sizeof line, "touch %.1f down 0 %d %d\ntouch %.1f up 0 %d %d\n", t, x * 3 / 4,
+                          y * 3 / 4, t + 0.1, x * 3 / 4, y * 3 / 4);
+            clicks += line;
+        };
+        click(3.5, 640, 302);                                                                     // Options
+        clicks += "touch 5.5 down 0 450 292\ntouch 5.6 move 0 465 292\ntouch 5.7 up 0 465 292\n"; // the music slider
+        click(6.5, 640, 160);                                                                     // Back
+        click(8.5, 640, 450);                                                                     // New game
+        clicks += "scene prologue\n";
+        click(4.5, 1170, 60);               // Skip
+        clicks += "stick 5.2 8.0 90 0.6\n"; // out through the first save point (x 1)
+        click(9.0, 1220, 660);              // the pause button
+        click(9.6, 640, 310);               // Main menu
+        clicks += "scene menu\n";
+        click(3.5, 640, 376); // Continue
+        clicks += "scene prologue\n";
+        std::FILE* out = std::fopen(script.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs(clicks.c_str(), out);
+        std::fclose(out);
+    }
+    const RunResult r = RunCommand("xvfb-run -a -s '-screen 0 1280x720x24' env SDL_AUDIODRIVER=dummy "
+                                   "ASAN_OPTIONS=detect_leaks=0 " +
+                                   std::string(WISTMOOR_BINARY) + " --prefs " + (folder / "prefs.db").string() +
+                                   " --window 960x540 --seconds 32 --input " + script + " --trace " + trace);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> lines;
+    {
+        std::FILE* in = std::fopen(trace.c_str(), "r");
+        ASSERT_NE(in, nullptr) << "no trace was written";
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, in) != nullptr)
+        {
+            lines.emplace_back(buffer);
+        }
+        std::fclose(in);
+    }
+    std::filesystem::remove_all(folder);
+    // The events that tell the story, in order.
+    std::string story;
+    int jumps = 0;
+    for (const std::string& line : lines)
+    {
+        for (const char* event :
+             {R"("ev":"scene","index":0)", R"("ev":"scene","index":1)", R"("ev":"load")", R"("ev":"checkpoint","id":1)",
+              R"("channel":"MenuPageRequested")", R"("channel":"MusicSliderMoved")"})
+        {
+            if (line.find(event) != std::string::npos)
+            {
+                story += std::string(event) + "\n";
+            }
+        }
+        jumps += line.find(R"("action":"jump")") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(story, std::string(R"("ev":"scene","index":0)") + "\n" + // the menu
+                         R"("channel":"MenuPageRequested")" + "\n" +   // Options
+                         R"("channel":"MusicSliderMoved")" + "\n" +    // the press on the slider
+                         R"("channel":"MusicSliderMoved")" + "\n" +    // the drag
+                         R"("channel":"MenuPageRequested")" + "\n" +   // Back
+                         R"("ev":"scene","index":1)" + "\n" +          // New game
+                         R"("ev":"checkpoint","id":1)" + "\n" +        // the walk through the save point
+                         R"("ev":"scene","index":0)" + "\n" +          // pause, Main menu
+                         R"("ev":"scene","index":1)" + "\n" +          // Continue
+                         R"("ev":"load")" + "\n" +                     // the saved game restored ...
+                         R"("ev":"checkpoint","id":1)" + "\n")         // ... inside the save point
+        << r.output;
+    EXPECT_EQ(jumps, 0);
 }
 
 // The first level through the offscreen path, twenty seconds into the walkthrough: the child on the hedge path with
