@@ -177,6 +177,10 @@ void Enemy::CutNoiseReactionShort()
     _playerHeard = false;
     _active = true;
     ResetTrigger("NoiseHeard");
+    if (_condition == EnemyCondition::Heard)
+    {
+        _condition = Roaming();
+    }
 }
 
 Sequence Enemy::PlayerHeard()
@@ -190,6 +194,10 @@ Sequence Enemy::PlayerHeard()
     {
         particles->Play();
     }
+    if (_condition == EnemyCondition::Patrol || _condition == EnemyCondition::Aggro)
+    {
+        _condition = EnemyCondition::Heard;
+    }
     Report();
     co_await _animNoiseWait;
 
@@ -199,6 +207,10 @@ Sequence Enemy::PlayerHeard()
     }
     SetTrigger("Reset");
     _active = true;
+    if (_condition == EnemyCondition::Heard)
+    {
+        _condition = Roaming();
+    }
     Report();
     co_await _aggroWait;
 
@@ -210,6 +222,7 @@ Sequence Enemy::EnemyAggro()
 {
     SoundCue(_enemySoundManager.get(), "Spotted");
     _isAggro = true;
+    FollowAggro();
     Report();
     co_await _aggroWait;
 
@@ -223,6 +236,7 @@ Sequence Enemy::EnemyAggro()
     {
         _destinationSet = false;
     }
+    FollowAggro();
     // Still aggressive with the player in the sphere: the pursuit goes on without a further time limit.
     Report();
 }
