@@ -457,6 +457,7 @@ const char* ConditionName(EnemyCondition condition)
     // In the order of the enum.
     static const char* const names[] = {"dormant", "patrol",     "heard",     "aggro", "embrace",
                                         "attack",  "pushedDown", "gettingUp", "reset"};
+    static_assert(sizeof(names) / sizeof(names[0]) == static_cast<std::size_t>(EnemyCondition::Reset) + 1);
     return names[static_cast<int>(condition)];
 }
 
@@ -465,9 +466,14 @@ EnemyCondition Enemy::Roaming() const
     return _isAggro ? EnemyCondition::Aggro : EnemyCondition::Patrol;
 }
 
+bool Enemy::Roams() const
+{
+    return _condition == EnemyCondition::Patrol || _condition == EnemyCondition::Aggro;
+}
+
 void Enemy::FollowAggro()
 {
-    if (_condition == EnemyCondition::Patrol || _condition == EnemyCondition::Aggro)
+    if (Roams())
     {
         _condition = Roaming();
     }

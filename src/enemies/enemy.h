@@ -213,6 +213,8 @@ private:
     Platform::Vector3 PlayerPosition() const;
     /// The roaming condition that the aggro flag gives: `Aggro` or `Patrol`.
     EnemyCondition Roaming() const;
+    /// True while nothing holds the enemy: it patrols or chases.
+    bool Roams() const;
     /// Follows a change of the aggro flag while the enemy roams; a reaction that holds it keeps its condition.
     void FollowAggro();
     /// Emits the enemy's condition to the trace when it changed since the last one emitted.
@@ -269,7 +271,7 @@ private:
     float _calcHearingDist = 0;
     float _calcActivationDist = 0;
 
-    // Set at every transition below; the flags above still drive the behaviour.
+    // What the enemy is doing, set at every transition of the flags above (which still drive the behaviour).
     EnemyCondition _condition = EnemyCondition::Patrol;
     std::optional<EnemyCondition> _reported;
 };

@@ -194,7 +194,7 @@ Sequence Enemy::PlayerHeard()
     {
         particles->Play();
     }
-    if (_condition == EnemyCondition::Patrol || _condition == EnemyCondition::Aggro)
+    if (Roams())
     {
         _condition = EnemyCondition::Heard;
     }
