@@ -122,7 +122,6 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
-    friend class Engine;
     friend class SceneLoader;
 
     GameObject* _gameObject = nullptr;
