@@ -32,6 +32,8 @@ public:
     /// The object's name.
     const std::string& name() const;
 
+    std::string LogName() const override;
+
     const std::string& tag() const;
 
     bool CompareTag(const std::string& tag) const;

@@ -697,4 +697,30 @@ Object* SceneLoader::ResolveLink(const std::string& link, std::string& error)
     return object;
 }
 
+Object* SceneLoader::ConvertLink(Object& found, const LinkTarget& wanted, std::string& error)
+{
+    if (wanted.type == typeid(GameObject))
+    {
+        if (auto* c = dynamic_cast<Component*>(&found))
+        {
+            return &c->gameObject();
+        }
+        error = "the link does not name a game object";
+        return nullptr;
+    }
+    if (auto* object = dynamic_cast<GameObject*>(&found))
+    {
+        for (const auto& c : object->components())
+        {
+            if (wanted.accepts(*c))
+            {
+                return c.get();
+            }
+        }
+        error = "object '" + object->name() + "' has no component of the wanted type";
+        return nullptr;
+    }
+    return LinkResolver::ConvertLink(found, wanted, error);
+}
+
 } // namespace Wistmoor::Platform

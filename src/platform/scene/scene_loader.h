@@ -11,8 +11,10 @@
 namespace Wistmoor::Platform
 {
 
+class Component;
 class GameObject;
 class Scene;
+class Transform;
 struct Prefab;
 struct TypeInfo;
 
@@ -40,6 +42,9 @@ public:
     const std::string& error() const { return _error; }
 
     Object* ResolveLink(const std::string& link, std::string& error) override;
+
+    /// A link to an object stands for its first component of the wanted type; one to a component, for its object.
+    Object* ConvertLink(Object& found, const LinkTarget& wanted, std::string& error) override;
 
 private:
     struct Scope
