@@ -62,7 +62,17 @@ private:
         Scope* scope;
     };
 
+    /// Builds one object description (a prefab instance is merged with its prefab first) and its children.
     GameObject* Build(const Json& description, Transform* parent, Scope& scope, const std::string& where);
+    bool CheckObjectKeys(const Json& description, const std::string& where);
+    bool ReadObjectName(const Json& description, const std::string& where, std::string& name);
+    /// Enters the object's "id" in its scope and, for the scene file's own objects, in the scene.
+    bool RegisterObjectId(const Json& input, GameObject& object, Scope& scope, bool instance, const std::string& where);
+    bool AddComponents(const Json& description, GameObject& object, Scope& scope, const std::string& where);
+    /// One entry of "components"; `numbered` names it by position until its type is known.
+    bool AddComponent(const Json& entry, const std::string& numbered, GameObject& object, Scope& scope,
+                      const std::string& where);
+    bool BuildChildren(const Json& description, GameObject& object, Scope& scope, const std::string& where);
     bool ApplyObjectKeys(const Json& description, GameObject& object, const std::string& where);
     bool MergePrefab(const Json& instance, Json& merged, const std::string& where);
     bool ReadAllFields();
