@@ -159,6 +159,7 @@ const std::vector<Flag>& Flags()
         {"--every",        "S",      "game seconds between two screenshots (default 1)",    SetEvery},
         {"--summary",      nullptr,  "prints a summary of the run at its end",              Switch<&O::summary>},
         {"--until-end",    nullptr,  "stops once the credits end (else exits with 3)",      Switch<&O::untilEnd>},
+        {"--audio-out",    "FILE",   "headless: writes the mixed sound to a WAV file",      Text<&O::audioOutPath>},
         {"--help",         nullptr,  "prints this help and exits",                          Switch<&O::help>, "-h"},
     };
     // clang-format on

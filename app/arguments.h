@@ -41,6 +41,8 @@ struct RunOptions
     bool summary = false;
     /// Headless: stops once the credits have ended, and fails (status 3) when the run ends before they did.
     bool untilEnd = false;
+    /// Headless: the WAV file the mixed sound of the run is written to (empty: none).
+    std::string audioOutPath;
     /// --help: print Help() and exit 0 instead of running.
     bool help = false;
 };

@@ -1,5 +1,6 @@
 #include "runner.h"
 
+#include "platform/audio/audio_engine.h"
 #include "platform/core/json.h"
 #include "platform/core/log.h"
 #include "platform/core/trace.h"
@@ -274,6 +275,11 @@ int RunHeadless(const RunOptions& options)
     {
         input->SetScreenSize(options.windowWidth, options.windowHeight);
     }
+    AudioEngine* audio = options.audioOutPath.empty() ? nullptr : engine.GetSystem<AudioEngine>();
+    if (audio != nullptr)
+    {
+        audio->StartCapture();
+    }
 
     SceneManager& scenes = engine.sceneManager();
     const int index = StartSceneIndex(scenes, options.scene);
@@ -322,6 +328,12 @@ int RunHeadless(const RunOptions& options)
         {
             break;
         }
+    }
+    std::string audioError;
+    if (audio != nullptr && !audio->WriteCapture(options.audioOutPath, audioError))
+    {
+        std::cerr << "wistmoor: " << audioError << "\n";
+        return 1;
     }
     logToTrace.reset();
     summary.RunEnded(engine.time().time());

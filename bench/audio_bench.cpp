@@ -46,9 +46,8 @@ void BM_MixOneSecond(benchmark::State& state)
         MixVoice& v = voices[static_cast<std::size_t>(i)];
         v.id = static_cast<PlayingId>(i + 1);
         v.buffer = sounds[static_cast<std::size_t>(i) % sounds.size()];
-        v.looping = true;
-        v.targetGain = 0.5f + 0.5f * static_cast<float>(i % 2);
-        v.currentGain = 0.5f;
+        v.target.looping = true;
+        v.target.gain = 0.5f + 0.5f * static_cast<float>(i % 2);
     }
     constexpr int block = 512;
     std::vector<float> out(2 * block);
@@ -58,7 +57,7 @@ void BM_MixOneSecond(benchmark::State& state)
         for (int b = 0; b < blocksPerSecond; ++b)
         {
             std::fill(out.begin(), out.end(), 0.0f);
-            MixVoices(voices.data(), voices.size(), out.data(), block);
+            MixVoices(voices.data(), voices.size(), out.data(), nullptr, block);
             benchmark::DoNotOptimize(out.data());
         }
         benchmark::ClobberMemory();

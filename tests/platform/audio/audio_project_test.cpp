@@ -204,23 +204,23 @@ TEST(MixerKernel, MixesRampsLoopsAndFinishes)
     buffer->samples = {1, 1, 1, 1};
     MixVoice voices[2];
     voices[0].buffer = buffer;
-    voices[0].currentGain = 0.5f;
-    voices[0].targetGain = 0.5f;
+    voices[0].target.gain = 0.5f;
+    voices[0].left = voices[0].right = 0.5f;
+    voices[0].started = true;
     voices[1].buffer = buffer;
-    voices[1].looping = true;
-    voices[1].currentGain = 0;
-    voices[1].targetGain = 1;
+    voices[1].target.looping = true;
+    voices[1].target.gain = 1;
     float out[12] = {};
-    MixVoices(voices, 2, out, 6);
+    MixVoices(voices, 2, out, nullptr, 6);
     // Voice 0 plays four samples at 0.5 and finishes; voice 1 ramps 0, 1/6, ... and wraps after four.
     EXPECT_TRUE(voices[0].finished);
     EXPECT_FALSE(voices[1].finished);
-    EXPECT_EQ(voices[1].cursor, 2u);
+    EXPECT_DOUBLE_EQ(voices[1].cursor, 2.0);
     EXPECT_FLOAT_EQ(out[0], 0.5f);
     EXPECT_FLOAT_EQ(out[1], 0.5f);
     EXPECT_FLOAT_EQ(out[2], 0.5f + 1.0f / 6);
     EXPECT_FLOAT_EQ(out[10], 5.0f / 6);
-    EXPECT_FLOAT_EQ(voices[1].currentGain, 1);
+    EXPECT_FLOAT_EQ(voices[1].left, 1);
 
     Mixer mixer;
     mixer.Start(9, buffer, false, 1, 0);
