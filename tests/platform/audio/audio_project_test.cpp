@@ -27,7 +27,7 @@ TEST(AudioProjectFile, ErrorsNameTheFileAndTheMember)
     const Case cases[] = {
         {"{ \"events\": [1, 2] }", "p.json: events: expected an object of names, found array"},
         {"{ \"events\": { \"A\": { \"sound\": { \"type\": \"tine\", \"duration\": 1 } } } }",
-         "p.json: events.A.sound.type: unknown value \"tine\"; use tone, noise, chirp, wav, silence"},
+         "p.json: events.A.sound.type: unknown value \"tine\"; use tone, noise, chirp, layers, score, wav, silence"},
         {"{ \"events\": { \"A\": { \"sound\": { \"type\": \"tone\" } } } }",
          "p.json: events.A.sound: missing \"duration\" (seconds)"},
         {"{ \"events\": { \"A\": { \"bus\": \"Music\", \"sound\": { \"type\": \"tone\", \"duration\": 1 } } } }",
