@@ -351,6 +351,10 @@ void AudioEngine::StopAll(GameObject* object)
         }
     }
     RemoveEnded();
+    if (_mixer && object == nullptr)
+    {
+        _mixer->EndAll(); // the tails of sounds that have already ended, too
+    }
 }
 
 void AudioEngine::UnregisterObject(GameObject& object)
@@ -424,7 +428,7 @@ void AudioEngine::Advance(Voice& v, double dt)
             }
             if (!v.looping)
             {
-                EndVoice(v, true);
+                EndVoice(v, true, true);
                 return;
             }
             v.position = 0;
@@ -462,14 +466,16 @@ void AudioEngine::Advance(Voice& v, double dt)
     }
 }
 
-void AudioEngine::EndVoice(Voice& v, bool notify)
+void AudioEngine::EndVoice(Voice& v, bool notify, bool ringOut)
 {
     if (v.ended)
     {
         return;
     }
     v.ended = true;
-    if (_mixer)
+    // A sound that reaches its end on its own may ring on past the event's length (a breath, a reverberant hit);
+    // the mixer drops it when it has played out. Stops cut it.
+    if (_mixer && !ringOut)
     {
         _mixer->End(v.id);
     }

@@ -229,7 +229,7 @@ private:
                    void* cookie);
     void Act(Voice& v, AudioActionType action, double seconds, AudioCurve curve);
     void Advance(Voice& v, double seconds);
-    void EndVoice(Voice& v, bool notify);
+    void EndVoice(Voice& v, bool notify, bool ringOut = false);
     void Queue(const Voice& v, AudioCallbackType type, const MarkerDef* marker = nullptr);
     float OutputGain(const Voice& v);
     float NormalizedParameter(AudioId id, const GameObject* object);

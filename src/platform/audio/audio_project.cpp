@@ -365,7 +365,7 @@ private:
     {
         if (!Object(path, j,
                     {"type", "duration", "frequency", "endFrequency", "waveform", "gain", "attack", "decay", "file",
-                     "layers", "score"}))
+                     "layers", "score", "tail", "crossfade"}))
         {
             return false;
         }
@@ -388,7 +388,8 @@ private:
         {
             s.gain = 1; // the layers and parts carry their own levels
         }
-        if (!ReadLayers(path, j, s) || !ReadScore(path, j, s) ||
+        if (!ReadLayers(path, j, s) || !ReadScore(path, j, s) || !Number(path, j, "tail", s.tail, 0, 30) ||
+            !Number(path, j, "crossfade", s.crossfade, 0, 30) ||
             !Choice(path, j, "waveform", s.waveform,
                     {{"sine", Waveform::Sine},
                      {"square", Waveform::Square},

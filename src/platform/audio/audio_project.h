@@ -48,6 +48,10 @@ struct SoundDef
     float attack = 0.005f;
     /// Seconds for the amplitude to fall to 1/e; 0 holds it.
     float decay = 0;
+    /// Seconds the sound rings on past `duration` when it ends on its own (synthesised sounds only).
+    float tail = 0;
+    /// Seconds of a looped sound's end blended over its start, so the seam cannot be heard (layers only).
+    float crossfade = 0;
     /// A WAV file below resources/ ("audio/step.wav").
     std::string file;
     std::vector<SynthLayer> layers;

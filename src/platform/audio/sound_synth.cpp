@@ -158,6 +158,23 @@ bool ReadFile(const std::string& relative, std::string& bytes, std::string& erro
     return true;
 }
 
+/// Folds the last `overlap` samples over the first ones with an equal-power blend and drops them: the loop's end
+/// then runs into its start without a seam.
+void BlendLoopSeam(std::vector<float>& samples, std::size_t overlap)
+{
+    if (overlap == 0 || samples.size() <= 2 * overlap)
+    {
+        return;
+    }
+    const std::size_t body = samples.size() - overlap;
+    for (std::size_t i = 0; i < overlap; ++i)
+    {
+        const float k = (static_cast<float>(i) + 0.5f) / static_cast<float>(overlap);
+        samples[i] = samples[i] * std::sin(1.5707963f * k) + samples[body + i] * std::cos(1.5707963f * k);
+    }
+    samples.resize(body);
+}
+
 } // namespace
 
 bool WavDuration(const std::string& bytes, const std::string& name, float& seconds, std::string& error)
@@ -282,7 +299,8 @@ bool RenderSound(const SoundDef& sound, std::uint32_t seed, SampleBuffer& out, s
         }
         return true;
     }
-    const float seconds = std::fmin(std::fmax(sound.duration, 0.0f), longestSoundSeconds);
+    const float seconds =
+        std::fmin(std::fmax(sound.duration, 0.0f) + sound.tail + sound.crossfade, longestSoundSeconds);
     const std::size_t count = static_cast<std::size_t>(seconds * audioSampleRate);
     out.samples.assign(count, 0.0f);
     if (sound.kind == SoundKind::Silence)
@@ -300,6 +318,7 @@ bool RenderSound(const SoundDef& sound, std::uint32_t seed, SampleBuffer& out, s
         {
             s *= sound.gain;
         }
+        BlendLoopSeam(out.samples, static_cast<std::size_t>(sound.crossfade * audioSampleRate));
         return true;
     }
     Noise noise{seed != 0 ? seed : 0x9E3779B9u};
