@@ -47,6 +47,22 @@ TEST(AudioProjectFile, ErrorsNameTheFileAndTheMember)
          "p.json: events.A.sound.file: "},
         {"{ \"events\": {\n  \"A\": oops } }", "p.json:2:"},
         {"{ \"event\": {} }", "p.json: event: unknown member"},
+        {"{ \"events\": { \"A\": { \"sound\": { \"type\": \"layers\", \"duration\": 1,"
+         " \"layers\": [ { \"source\": \"pink\", \"filter\": \"notch\" } ] } } } }",
+         "p.json: events.A.sound.layers[0].filter: unknown value \"notch\"; use none, lowpass, highpass, bandpass"},
+        {"{ \"events\": { \"A\": { \"sound\": { \"type\": \"layers\", \"duration\": 1, \"layers\": [] } } } }",
+         "p.json: events.A.sound.layers: a layers sound needs a list of one or more layers"},
+        {"{ \"events\": { \"A\": { \"sound\": { \"type\": \"score\", \"score\": { \"chords\": [0.5] } } } } }",
+         "p.json: events.A.sound.score.chords[0]: expected a whole number from -14 to 14"},
+        {"{ \"events\": { \"A\": { \"curves\": [ { \"parameter\": \"Nope\", \"points\": [[0, 1]] } ],"
+         " \"sound\": { \"type\": \"noise\", \"duration\": 1 } } } }",
+         "p.json: events.A.curves[0].parameter: no parameter \"Nope\" in the project"},
+        {"{ \"parameters\": { \"P\": {} }, \"events\": { \"A\": { \"sound\": { \"type\": \"noise\", \"duration\": 1 },"
+         " \"curves\": [ { \"parameter\": \"P\", \"points\": [[2, 1], [1, 0]] } ] } } }",
+         "p.json: events.A.curves[0].points[1]: expected [parameter value, target value], in rising order"},
+        {"{ \"events\": { \"A\": { \"sound\": { \"type\": \"silence\", \"duration\": 1 },"
+         " \"stems\": [ { \"state\": \"Mood/Dark\", \"sound\": { \"type\": \"noise\", \"duration\": 1 } } ] } } }",
+         "p.json: events.A.stems[0].state: \"Mood/Dark\" is not Group/State of a state group of the project"},
     };
     for (const Case& c : cases)
     {
