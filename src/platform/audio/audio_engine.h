@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Wistmoor::Platform
@@ -134,6 +135,9 @@ public:
 
     /// The captured output so far: interleaved stereo at `audioSampleRate`.
     const std::vector<float>& captured() const { return _captured; }
+
+    /// Hands over the captured output and starts an empty capture (a long run need not hold all of it).
+    std::vector<float> TakeCaptured() { return std::exchange(_captured, {}); }
 
     /// Writes the captured output as a 16-bit stereo WAV file; false with `error` naming the file.
     bool WriteCapture(const std::string& path, std::string& error) const;
