@@ -171,6 +171,16 @@ GUARDS = {
                                   layer("sine", frequency=90, endFrequency=48, glide=0.15, decay=0.3, gain=0.6),
                                   layer("white", filter="highpass", cutoff=4000, decay=0.15, gain=0.15),
                                   tail=0.9), 45, duck=0.6, reverb=0.35),
+    # Heard something: a wary "hm?", voiced through a nasal formant and rising at its end; music dips a little.
+    "Play_Enemy_Heard": sfx(layers(0.45,
+                                   layer("saw", frequency=105, endFrequency=138, glide=0.4, filter="bandpass",
+                                         cutoff=520, resonance=2.5, vibratoRate=5, vibratoDepth=0.15, attack=0.04,
+                                         length=0.42, release=0.1, gain=0.55),
+                                   layer("sine", frequency=210, endFrequency=276, glide=0.4, attack=0.04,
+                                         length=0.42, release=0.1, gain=0.12),
+                                   layer("pink", filter="bandpass", cutoff=900, resonance=3, attack=0.02,
+                                         decay=0.08, gain=0.25),
+                                   tail=0.3), 40, duck=0.35),
     # Giving up: a long, low grumbling exhale.
     "Play_Enemy_Hold": sfx(layers(0.5,
                                   layer("pink", filter="bandpass", cutoff=500, endCutoff=300, resonance=2,
@@ -272,6 +282,15 @@ OTHER = {
                                           vibratoRate=5, vibratoDepth=0.2, gain=0.1),
                                     tail=0.8), 40, reverb=0.6),
 }
+
+# The stream under the forest bridge: a bed of water noise with bubbles and a gurgle, positioned at the water.
+STREAM = {"bus": "Ambience", "loop": True, "range": 18, "minDistance": 2,
+          "sound": layers(8,
+                          layer("pink", filter="bandpass", cutoff=1600, resonance=0.8, cutoffLfoRate=0.3,
+                                cutoffLfoDepth=0.4, gain=0.35),
+                          layer("bubbles", frequency=350, endFrequency=1400, density=60, gain=0.18),
+                          layer("brown", filter="lowpass", cutoff=400, tremoloRate=0.6, tremoloDepth=0.5, gain=0.6),
+                          crossfade=1)}
 
 # The memory's drone: a low fifth that breathes, with an air band over it.
 MEMORY_HUM = layers(4,
@@ -377,6 +396,7 @@ def project():
         "Play_Memory_Reset": OTHER["Play_Memory_Reset"],
         "Play_Memory_Hum": {"bus": "Ambience", "loop": True, "release": 1, "sound": MEMORY_HUM},
         "Play_Footstep": footstep_event(),
+        "Play_Stream": STREAM,
     }
     events.update(PLAYER)
     events.update(GUARDS)
