@@ -42,25 +42,26 @@ MOTION = [
 
 THUD = layer("sine", frequency=95, endFrequency=55, glide=0.04, decay=0.025, gain=0.5)
 
+# Each surface's level, so that a walk over any of them sits at about the same loudness.
 FOOTSTEPS = {
     "Grass": layers(0.18,
                     dict(THUD, gain=0.35),
                     layer("white", filter="highpass", cutoff=2500, density=500, grainLength=0.005, decay=0.06,
-                          attack=0.01, gain=0.5),
-                    layer("pink", filter="bandpass", cutoff=1400, resonance=1.2, attack=0.01, decay=0.05, gain=0.35),
+                          attack=0.01, gain=0.6),
+                    layer("pink", filter="bandpass", cutoff=1400, resonance=1.2, attack=0.01, decay=0.05, gain=0.4),
                     tail=0.05),
     "Peat": layers(0.16,
                    dict(THUD, frequency=70, endFrequency=45, gain=0.45),
                    layer("brown", filter="lowpass", cutoff=500, endCutoff=250, attack=0.01, decay=0.07, gain=0.8),
                    layer("bubbles", frequency=250, endFrequency=600, density=90, delay=0.02, length=0.12, gain=0.2),
-                   tail=0.06),
+                   tail=0.06, gain=0.6),
     "Stone": layers(0.1,
-                    dict(THUD, frequency=140, endFrequency=80, decay=0.015, gain=0.35),
-                    layer("white", filter="highpass", cutoff=3500, attack=0.0005, decay=0.008, gain=0.6),
+                    dict(THUD, frequency=140, endFrequency=80, decay=0.015, gain=0.5),
+                    layer("white", filter="highpass", cutoff=3500, attack=0.0005, decay=0.008, gain=1.0),
                     layer("white", filter="bandpass", cutoff=4200, resonance=1.5, density=1800, grainLength=0.0015,
-                          decay=0.035, gain=0.6),
+                          decay=0.035, gain=1.0),
                     layer("modal", frequency=950, partials=[[1, 1, 0.02], [2.31, 0.5, 0.012], [3.9, 0.3, 0.008]],
-                          gain=0.18),
+                          gain=0.3),
                     tail=0.04),
     "Wood": layers(0.12,
                    layer("modal", frequency=190,
@@ -68,14 +69,14 @@ FOOTSTEPS = {
                    layer("white", filter="bandpass", cutoff=1600, resonance=1.2, attack=0.0005, decay=0.01,
                          gain=0.45),
                    dict(THUD, frequency=120, endFrequency=70, gain=0.3),
-                   tail=0.12),
+                   tail=0.12, gain=0.5),
     "Water": layers(0.18,
                     layer("white", filter="bandpass", cutoff=2200, endCutoff=700, resonance=1.4, attack=0.005,
                           decay=0.07, gain=0.7),
                     layer("bubbles", frequency=450, endFrequency=1500, density=320, delay=0.02, length=0.22,
                           gain=0.3),
                     layer("brown", filter="lowpass", cutoff=600, decay=0.06, gain=0.5),
-                    tail=0.1),
+                    tail=0.1, gain=0.32),
 }
 
 
@@ -320,23 +321,23 @@ def crickets(at, f):
 
 
 AMBIENCE_STEMS = [
-    {"scene": "Prologue", "rise": 4, "fall": 4,
+    {"scene": "Prologue", "rise": 4, "fall": 4, "volume": 0.4,
      "sound": layers(20, WIND, GUST,
                      layer("white", filter="highpass", cutoff=6000, density=8, grainLength=0.02, gain=0.03),
                      crossfade=2)},
-    {"scene": "Forest", "rise": 4, "fall": 4,
+    {"scene": "Forest", "rise": 4, "fall": 4, "volume": 0.6,
      "sound": layers(24, dict(WIND, gain=0.8), dict(GUST, gain=0.2), *owl(5.0), *owl(17.5),
                      *[crickets(0.8 * i + (0.37 * i) % 1.3, 4200 + 180 * (i % 3)) for i in range(0, 28, 2)],
                      crossfade=2)},
-    {"scene": "Credits", "rise": 4, "fall": 4, "sound": layers(20, dict(WIND, gain=0.9), crossfade=2)},
+    {"scene": "Credits", "rise": 4, "fall": 4, "volume": 0.4, "sound": layers(20, dict(WIND, gain=0.9), crossfade=2)},
 ]
 
 # Every score of one scene shares tempo, key and length, so its chase layer stays in step with its exploration.
 PROLOGUE = dict(bpm=66, root=50, scale=[0, 2, 3, 5, 7, 9, 10], bars=8, chords=[0, 3, 4, 0])
 FOREST = dict(bpm=60, root=45, scale=[0, 2, 3, 5, 7, 8, 10], bars=8, chords=[0, 5, 3, 6])
 
-CHASE = [part("drum", gain=0.45, density=0.7), part("tick", gain=0.05, step=0.5, density=0.8),
-         part("pulse", gain=0.12, step=0.5, octave=0, brightness=0.9), part("bass", gain=0.15)]
+CHASE = [part("drum", gain=0.26, density=0.7), part("tick", gain=0.04, step=0.5, density=0.8),
+         part("pulse", gain=0.07, step=0.5, octave=0, brightness=0.9), part("bass", gain=0.09)]
 CHASE_LEVEL = {"parameter": "EnemySpeed", "points": [[1.8, 0], [3.4, 1]]}
 
 MUSIC_STEMS = [
@@ -376,6 +377,15 @@ MENU_STEMS = [
 ]
 
 
+# The mix: each event's level, so that cues sit near -20 dBFS at the listener and the beds below them.
+VOLUMES = {
+    "Play_Memory_Reset": 0.45, "Play_Memory_Hum": 0.3, "Play_Stream": 0.6, "Play_Land": 0.7,
+    "Play_Push_Object": 0.6, "Play_Interact": 0.6, "Play_Enemy_Spot": 0.6, "Play_Enemy_Heard": 0.55,
+    "Play_Enemy_Attack": 0.4, "Play_Enemy_PushedDown": 0.6, "Play_Big_Appear": 0.35, "Play_Big_Vanish": 0.5,
+    "Play_Save": 0.7,
+}
+
+
 def silence(duration):
     return {"type": "silence", "duration": duration}
 
@@ -402,6 +412,8 @@ def project():
     events.update(GUARDS)
     for name in ["Play_Menu_Button", "Play_Save", "Play_Memory_Orb"]:
         events[name] = OTHER[name]
+    for name, volume in VOLUMES.items():
+        events[name]["volume"] = volume
     return {
         "parameters": {
             "MusicVolume": {"min": 0, "max": 10, "default": 10},
@@ -413,7 +425,7 @@ def project():
             "AmbienceIntensity": {"min": 0, "max": 100, "default": 50},
         },
         "buses": {
-            "Music": {"volumeParameter": "MusicVolume", "reverb": 0.2, "ducked": True},
+            "Music": {"volume": 0.65, "volumeParameter": "MusicVolume", "reverb": 0.2, "ducked": True},
             "SFX": {"volumeParameter": "SFXVolume", "reverb": 0.12},
             "Ambience": {"volume": 0.7, "volumeParameter": "SFXVolume", "reverb": 0.1},
         },

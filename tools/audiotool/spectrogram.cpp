@@ -148,8 +148,10 @@ bool WriteSpectrogram(const std::vector<float>& mono, int rate, const std::vecto
         }
         if (!m.label.empty())
         {
+            // A span's label follows its bar, so the two do not run into each other.
+            const int labelX = m.length > 0 ? margin + static_cast<int>((m.time + m.length) * o.pixelsPerSecond) : x;
             img.Fill(x, y + 14, x + 1, top + o.height, m.rgb);
-            img.Text(x + 3, y + 3, m.label, m.rgb);
+            img.Text(labelX + 3, y + 3, m.label, m.rgb);
         }
     }
     if (stbi_write_png(path.c_str(), img.width, img.height, 3, img.rgb.data(), img.width * 3) == 0)

@@ -40,17 +40,19 @@ void MixOne(MixVoice& voice, float* out, float* send, int frames)
     float targetRight = 0;
     PanGains(voice.target.pan, voice.target.gain, targetLeft, targetRight);
     const float targetCoefficient = FilterCoefficient(voice.target.lowpass);
+    // The send follows the voice's gain: a quiet or distant voice reverberates as quietly.
+    const float targetSend = voice.target.reverb * voice.target.gain;
     if (!voice.started)
     {
         // A voice fades in from silence over its first block, but starts with its filter and send already set.
         voice.started = true;
         voice.filterCoefficient = targetCoefficient;
-        voice.send = voice.target.reverb;
+        voice.send = targetSend;
     }
     const float inv = 1.0f / static_cast<float>(frames);
     const float dLeft = (targetLeft - voice.left) * inv;
     const float dRight = (targetRight - voice.right) * inv;
-    const float dSend = (voice.target.reverb - voice.send) * inv;
+    const float dSend = (targetSend - voice.send) * inv;
     const float dCoefficient = (targetCoefficient - voice.filterCoefficient) * inv;
     float left = voice.left;
     float right = voice.right;
@@ -90,7 +92,7 @@ void MixOne(MixVoice& voice, float* out, float* send, int frames)
     voice.cursor = cursor;
     voice.left = targetLeft;
     voice.right = targetRight;
-    voice.send = voice.target.reverb;
+    voice.send = targetSend;
     voice.filterCoefficient = targetCoefficient;
     voice.filterState = z;
 }
