@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace Wistmoor::Platform
 {
@@ -99,7 +100,8 @@ struct SourceState
     Random random;
     double phase = 0;
     double modPhase = 0;
-    std::vector<double> partialPhases;
+    /// Modal partials: the current phasor (real part sounds) and its per-sample step.
+    std::vector<std::pair<std::complex<double>, std::complex<double>>> partials;
     float pink[3] = {0, 0, 0};
     float brown = 0;
     float gate = 0;
@@ -241,14 +243,21 @@ float Source(const SynthLayer& l, SourceState& s, int rate, float frequency, flo
         }
         case SynthSource::Modal:
         {
-            s.partialPhases.resize(l.partials.size(), 0.0);
-            for (std::size_t p = 0; p < l.partials.size(); ++p)
+            // Each partial is a decaying phasor turned by a fixed step: one complex multiply a sample instead of a
+            // sine and an exponential. A modal voice keeps its pitch, so the steps are made once.
+            if (s.partials.empty())
             {
-                const SynthPartial& m = l.partials[p];
-                v += m.gain * std::exp(-t / std::max(m.decay, 1e-3f)) *
-                     static_cast<float>(std::sin(twoPi * s.partialPhases[p]));
-                s.partialPhases[p] += dt * m.ratio;
-                s.partialPhases[p] -= std::floor(s.partialPhases[p]);
+                for (const SynthPartial& m : l.partials)
+                {
+                    const double w = twoPi * dt * m.ratio;
+                    const double r = std::exp(-1.0 / (std::max(m.decay, 1e-3f) * static_cast<double>(rate)));
+                    s.partials.push_back({{0.0, static_cast<double>(m.gain)}, {r * std::cos(w), r * std::sin(w)}});
+                }
+            }
+            for (auto& [z, step] : s.partials)
+            {
+                v += static_cast<float>(z.real());
+                z *= step;
             }
             break;
         }
@@ -315,7 +324,7 @@ void RenderLayer(const SynthLayer& l, std::uint32_t seed, int rate, bool wrap, s
         {
             break; // below -78 dB: the rest is silence
         }
-        float frequency = l.frequency * std::exp(pitchEnd * std::min(t / glide, 1.0f));
+        float frequency = pitchEnd != 0 ? l.frequency * std::exp(pitchEnd * std::min(t / glide, 1.0f)) : l.frequency;
         if (l.vibratoDepth != 0)
         {
             frequency *= std::exp2(l.vibratoDepth / 12 * std::sin(2 * pi * l.vibratoRate * t));
