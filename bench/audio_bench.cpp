@@ -78,7 +78,6 @@ void BM_MixOneSecond(benchmark::State& state)
 
 BENCHMARK(BM_MixOneSecond)->Arg(1)->Arg(16)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 
-
 // A busy moment of the forest chase, mixed as the game mixes it: the level's music with its chase layer at full,
 // the night ambience, three guards breathing and growling around the camera (one behind a wall, so its rays find
 // the wall), footsteps four times a second and a spotted stinger every two seconds. "realtime" is seconds of output

@@ -93,9 +93,9 @@ TEST(EnemySoundCues, EachCueSoundsOnTheEnemyOnlyWhileItsSwitchIsOnAndTheAttackAl
         {"Heard", &EnemySoundManager::useHeard, &EnemySoundManager::heardEvent, "Heard@Guard"},
         {"AttackPlayer", nullptr, &EnemySoundManager::attackingPlayerEvent, "Attack@Guard"},
     };
-    const Flag flags[] = {&EnemySoundManager::useSpot, &EnemySoundManager::useHold, &EnemySoundManager::useOnset,
-                          &EnemySoundManager::usePushedDown, &EnemySoundManager::useGettingUp,
-                          &EnemySoundManager::useHeard};
+    const Flag flags[] = {&EnemySoundManager::useSpot,      &EnemySoundManager::useHold,
+                          &EnemySoundManager::useOnset,     &EnemySoundManager::usePushedDown,
+                          &EnemySoundManager::useGettingUp, &EnemySoundManager::useHeard};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.cue);

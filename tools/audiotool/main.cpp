@@ -6,11 +6,10 @@
 //       a spectrogram of the first S seconds (default 60), with footsteps, the guards' cues and chases from the
 //       run's trace marked above it
 
-#include "spectrogram.h"
-
 #include "platform/audio/audio_analysis.h"
 #include "platform/audio/sound_synth.h"
 #include "platform/core/json.h"
+#include "spectrogram.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -113,8 +113,8 @@ bool WriteSpectrogram(const std::vector<float>& mono, int rate, const std::vecto
     }
     for (float hz : {100.0f, 1000.0f, 10000.0f})
     {
-        const int y = top + o.height - 1 -
-                      static_cast<int>(std::log(hz / o.lowHz) / std::log(o.highHz / o.lowHz) * o.height);
+        const int y =
+            top + o.height - 1 - static_cast<int>(std::log(hz / o.lowHz) / std::log(o.highHz / o.lowHz) * o.height);
         img.Fill(margin - 6, y, margin, y + 1, grey);
         img.Text(4, y - 6, hz >= 1000 ? std::to_string(static_cast<int>(hz / 1000)) + "kHz" : "100Hz", grey);
     }

@@ -80,7 +80,8 @@ std::vector<float> PowerSpectrum(const float* mono, std::size_t available, std::
     std::vector<std::complex<double>> a(size);
     for (std::size_t i = 0; i < size && i < available; ++i)
     {
-        const double hann = 0.5 - 0.5 * std::cos(6.283185307179586 * static_cast<double>(i) / static_cast<double>(size));
+        const double hann =
+            0.5 - 0.5 * std::cos(6.283185307179586 * static_cast<double>(i) / static_cast<double>(size));
         a[i] = mono[i] * hann;
     }
     Fft(a);

@@ -208,6 +208,7 @@ private:
         float occlusion = 0;
         float occlusionTarget = 0;
         double nextRay = 0;
+
         struct Stem
         {
             bool playing = false;
@@ -216,6 +217,7 @@ private:
             double position = 0;
             double wait = -1;
         };
+
         std::vector<Stem> stems;
     };
 

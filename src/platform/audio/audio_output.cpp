@@ -2,7 +2,6 @@
 // None of it feeds back into an event's timing or callbacks; it runs only while there is a mixer to hear it.
 
 #include "platform/audio/audio_engine.h"
-
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/physics.h"
@@ -212,8 +211,8 @@ void AudioEngine::UpdateStems(Voice& v, const MixTarget& base, double dt)
             s.playing = true;
             s.position = 0;
             s.gain = 0;
-            _mixer->Start(v.id, static_cast<int>(i) + 1, SamplesFor(def.sound, v.event->id + static_cast<AudioId>(i), 0),
-                          base, 0);
+            _mixer->Start(v.id, static_cast<int>(i) + 1,
+                          SamplesFor(def.sound, v.event->id + static_cast<AudioId>(i), 0), base, 0);
         }
         if (!s.playing)
         {

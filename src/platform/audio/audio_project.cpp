@@ -467,10 +467,11 @@ private:
     bool ReadLayer(const std::string& path, const Json& j, SynthLayer& l)
     {
         if (!Object(path, j,
-                    {"source", "frequency", "endFrequency", "glide", "fmRatio", "fmIndex", "fmDecay", "partials",
-                     "filter", "cutoff", "endCutoff", "resonance", "cutoffLfoRate", "cutoffLfoDepth", "attack", "hold",
-                     "decay", "release", "delay", "length", "gain", "vibratoRate", "vibratoDepth", "tremoloRate",
-                     "tremoloDepth", "density", "grainLength"}))
+                    {"source",        "frequency",      "endFrequency", "glide",       "fmRatio",      "fmIndex",
+                     "fmDecay",       "partials",       "filter",       "cutoff",      "endCutoff",    "resonance",
+                     "cutoffLfoRate", "cutoffLfoDepth", "attack",       "hold",        "decay",        "release",
+                     "delay",         "length",         "gain",         "vibratoRate", "vibratoDepth", "tremoloRate",
+                     "tremoloDepth",  "density",        "grainLength"}))
         {
             return false;
         }
@@ -754,9 +755,9 @@ private:
         float variants = 1;
         if (!Number(path, j, "variants", variants, 1, 16) ||
             !Number(path, j, "pitchVariation", e.pitchVariation, 0, 12) ||
-            !Number(path, j, "volumeVariation", e.volumeVariation, 0, 24) || !Number(path, j, "range", e.range, 0, 1e4f) ||
-            !Number(path, j, "minDistance", e.minDistance, 0, 1e4f) || !Number(path, j, "duck", e.duck, 0, 1) ||
-            !Number(path, j, "reverb", e.reverb, 0, 1))
+            !Number(path, j, "volumeVariation", e.volumeVariation, 0, 24) ||
+            !Number(path, j, "range", e.range, 0, 1e4f) || !Number(path, j, "minDistance", e.minDistance, 0, 1e4f) ||
+            !Number(path, j, "duck", e.duck, 0, 1) || !Number(path, j, "reverb", e.reverb, 0, 1))
         {
             return false;
         }

@@ -70,11 +70,13 @@ private:
         std::size_t at = 0;
         float store = 0;
     };
+
     struct AllPass
     {
         std::vector<float> line;
         std::size_t at = 0;
     };
+
     std::array<Comb, 8> _combs;
     std::array<AllPass, 4> _allPasses;
 };

@@ -107,6 +107,7 @@ struct SourceState
     float gate = 0;
     std::vector<float> string;
     std::size_t stringAt = 0;
+
     struct Blip
     {
         float phase = 0;
