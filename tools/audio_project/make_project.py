@@ -333,6 +333,7 @@ AMBIENCE_STEMS = [
 ]
 
 # Every score of one scene shares tempo, key and length, so its chase layer stays in step with its exploration.
+# Each patrolling guard writes its speed every 0.7 s; the chase layer holds the fastest for 2 s.
 PROLOGUE = dict(bpm=66, root=50, scale=[0, 2, 3, 5, 7, 9, 10], bars=8, chords=[0, 3, 4, 0])
 FOREST = dict(bpm=60, root=45, scale=[0, 2, 3, 5, 7, 8, 10], bars=8, chords=[0, 5, 3, 6])
 
@@ -346,14 +347,14 @@ MUSIC_STEMS = [
                     parts=[part("pad", gain=0.16, brightness=0.35), part("bass", gain=0.12),
                            part("arp", gain=0.06, step=0.5, octave=1, density=0.7, brightness=0.4),
                            part("melody", gain=0.07, octave=1, density=0.55, brightness=0.3)])},
-    {"scene": "Prologue", "rise": 1.5, "fall": 4, "level": CHASE_LEVEL,
+    {"scene": "Prologue", "rise": 1.5, "fall": 4, "hold": 2, "level": CHASE_LEVEL,
      "sound": score(**PROLOGUE, seed=12, parts=CHASE)},
     {"scene": "Forest", "rise": 3, "fall": 3,
      "sound": score(**FOREST, seed=21,
                     parts=[part("pad", gain=0.15, brightness=0.2), part("bass", gain=0.12),
                            part("bell", gain=0.06, step=2, octave=2, density=0.4),
                            part("melody", gain=0.06, octave=2, step=1.5, density=0.45, brightness=0.2)])},
-    {"scene": "Forest", "rise": 1.5, "fall": 4, "level": CHASE_LEVEL,
+    {"scene": "Forest", "rise": 1.5, "fall": 4, "hold": 2, "level": CHASE_LEVEL,
      "sound": score(**FOREST, seed=22, parts=CHASE + [part("arp", gain=0.05, step=0.5, brightness=0.8)])},
     {"scene": "Memory", "rise": 3, "fall": 3,
      "sound": score(bpm=54, root=52, scale=[0, 2, 4, 6, 7, 9, 11], bars=8, chords=[0, 4, 5, 3], seed=31,

@@ -216,6 +216,9 @@ private:
             /// Seconds into the stem's loop; and seconds left before a waiting stem comes in.
             double position = 0;
             double wait = -1;
+            /// The highest level within the stem's hold time, and its age in seconds.
+            float peak = 0;
+            double peakAge = 0;
         };
 
         std::vector<Stem> stems;

@@ -195,6 +195,13 @@ void AudioEngine::UpdateStems(Voice& v, const MixTarget& base, double dt)
         if (wanted && def.level.parameter != 0)
         {
             level *= std::clamp(def.level.Evaluate(GetRTPCValue(def.level.parameter, v.object.get())), 0.0f, 1.0f);
+            s.peakAge += dt;
+            if (level >= s.peak || s.peakAge > def.hold)
+            {
+                s.peak = level;
+                s.peakAge = 0;
+            }
+            level = s.peak;
         }
         if (!s.playing && wanted)
         {

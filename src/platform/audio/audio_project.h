@@ -93,6 +93,9 @@ struct StemDef
     /// Seconds to fade in and out.
     float rise = 2;
     float fall = 3;
+    /// Seconds the highest recent level holds before the stem may fall: a parameter that several writers share
+    /// (each guard writes its own speed) then follows the loudest of them.
+    float hold = 0;
     /// Seconds of a bar: a stem that comes in while another sounds waits for that one's next bar line.
     float bar = 0;
     float volume = 1;

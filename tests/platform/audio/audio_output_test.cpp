@@ -175,7 +175,8 @@ const char* const mixProject = R"({
       { "state": "Mood/Calm", "rise": 0, "fall": 0.5,
         "sound": { "type": "score", "score": { "bpm": 120, "bars": 2, "chords": [0],
                    "parts": [ { "role": "pad", "gain": 0.3 } ] } } },
-      { "state": "Mood/Calm", "rise": 0.5, "fall": 0.5, "level": { "parameter": "Speed", "points": [[2, 0], [4, 1]] },
+      { "state": "Mood/Calm", "rise": 0.5, "fall": 0.5, "hold": 1,
+        "level": { "parameter": "Speed", "points": [[2, 0], [4, 1]] },
         "sound": { "type": "layers", "duration": 2, "layers": [ { "source": "white", "filter": "highpass",
                    "cutoff": 6000, "gain": 0.3 } ] } },
       { "state": "Mood/Dark", "rise": 0, "fall": 0.5,
@@ -188,7 +189,7 @@ const char* const mixProject = R"({
               "sound": { "type": "noise", "gain": 0.3, "duration": 1 } },
     "Loud": { "bus": "SFX", "sound": { "type": "tone", "frequency": 100, "gain": 1, "duration": 1 } } } })";
 
-TEST(MixOutput, TheChaseLayerRisesWithTheParameterAndFallsBackWhenItDrops)
+TEST(MixOutput, TheChaseLayerRisesWithTheParameterHoldsTheHighestWriterAndFallsBackWhenItDrops)
 {
     Listening l(mixProject);
     l.audio().PostEvent("Score", nullptr);
@@ -196,11 +197,19 @@ TEST(MixOutput, TheChaseLayerRisesWithTheParameterAndFallsBackWhenItDrops)
     l.audio().SetRTPCValue("Speed", 5);
     l.Listen(0.6f);
     const float chase = Centroid(l.Listen(0.5f));
-    l.audio().SetRTPCValue("Speed", 0);
-    l.Listen(0.6f);
+    // Two guards write in turn, one chasing and one walking: the layer stays with the chasing one.
+    for (int i = 0; i < 4; ++i)
+    {
+        l.audio().SetRTPCValue("Speed", i % 2 == 0 ? 1.0f : 5.0f);
+        l.Listen(0.35f);
+    }
+    l.audio().SetRTPCValue("Speed", 1);
+    const float shared = Centroid(l.Listen(0.5f));
+    l.Listen(1.2f);
     const float after = Centroid(l.Listen(0.5f));
     EXPECT_GT(chase, 4 * calm) << "the bright layer came in";
-    EXPECT_LT(after, 1.5f * calm) << "and went out again";
+    EXPECT_GT(shared, 0.8f * chase) << "and held while a writer still chased";
+    EXPECT_LT(after, 1.5f * calm) << "and went out once none did";
 }
 
 TEST(MixOutput, AStemOfANewStateComesInOnTheNextBarLineAndTheOldOneFades)
