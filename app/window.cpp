@@ -72,6 +72,10 @@ int RunWindow(const RunOptions& options)
     }
     Input& input = *engine.GetSystem<Input>();
     DeviceInputSource device(input);
+    if (!device.EnableControllers(error))
+    {
+        std::cerr << "wistmoor: " << error << "; the keyboard, mouse and touch still play\n";
+    }
     input.SetScreenSize(window->width(), window->height());
     if (!options.inputScript.empty())
     {

@@ -61,6 +61,17 @@ void Input::QueuePress(const std::string& objectName)
     _pressQueue.push_back(objectName);
 }
 
+void Input::QueueUICommand(UICommand command)
+{
+    _uiCommandQueue.push_back(command);
+}
+
+void Input::QueueDevice(InputDevice device)
+{
+    _queuedDevice = device;
+    _deviceQueued = true;
+}
+
 void Input::PlayScript(InputScript script)
 {
     _script = std::make_unique<InputScriptPlayer>(std::move(script));
@@ -171,6 +182,13 @@ void Input::BeginFrame(float)
     _keyQueue.clear();
     _presses = std::move(_pressQueue);
     _pressQueue.clear();
+    _uiCommands = std::move(_uiCommandQueue);
+    _uiCommandQueue.clear();
+    if (_deviceQueued)
+    {
+        _lastDevice = _queuedDevice;
+        _deviceQueued = false;
+    }
 }
 
 [[maybe_unused]] static const bool inputRegistered =
