@@ -20,6 +20,8 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Wistmoor::App
 {
@@ -101,6 +103,48 @@ public:
 
 private:
     int _hook;
+};
+
+// Keeps the log's messages from the start of a run until the trace and the summary listen, then hands them over:
+// the preference store opens (and may fail) before either exists, and with the summary on stderr is off by then.
+class EarlyLog
+{
+public:
+    EarlyLog()
+        : _hook(Log::AddHook([this](const std::string& message, const std::string&, LogType type)
+                             { _messages.emplace_back(type, message); }))
+    {
+    }
+
+    ~EarlyLog() { Stop(); }
+
+    EarlyLog(const EarlyLog&) = delete;
+    EarlyLog& operator=(const EarlyLog&) = delete;
+
+    /// Stops keeping messages: from here on the trace or the summary hears them itself.
+    void Stop()
+    {
+        if (_hook != 0)
+        {
+            Log::RemoveHook(_hook);
+            _hook = 0;
+        }
+    }
+
+    /// Gives the kept messages to the trace as "log" events, in their order.
+    void HandOver()
+    {
+        Stop();
+        for (const auto& [type, message] : _messages)
+        {
+            Trace::Emit("log", Json{{"level", LogTypeName(type)}, {"msg", message}});
+        }
+        _messages.clear();
+    }
+
+private:
+    int _hook;
+    std::vector<std::pair<LogType, std::string>> _messages;
 };
 
 // Feeds the trace into a summary while it lives.
@@ -223,6 +267,7 @@ void TraceSceneLoads(SceneManager& scenes)
 
 int RunHeadless(const RunOptions& options)
 {
+    EarlyLog early;
     // The script is read before anything starts, so that a malformed line stops the run before its first frame.
     InputScriptParseResult script;
     if (!options.inputScript.empty())
@@ -252,6 +297,7 @@ int RunHeadless(const RunOptions& options)
         }
     }
     std::string traceError;
+    early.Stop();
     std::unique_ptr<RunTrace> trace = RunTrace::Open(engine, options, traceError);
     if (!traceError.empty())
     {
@@ -270,6 +316,7 @@ int RunHeadless(const RunOptions& options)
             logToTrace = std::make_unique<LogToTrace>();
         }
     }
+    early.HandOver();
 
     if (Input* input = engine.GetSystem<Input>())
     {

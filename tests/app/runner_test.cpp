@@ -1,8 +1,10 @@
 #include "arguments.h"
 #include "support/run_command.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -47,6 +49,25 @@ TEST(HeadlessRunner, ASceneThatFailsToLoadExitsWithStatusTwoNamingTheFileObjectA
                             "expected a link"),
               std::string::npos)
         << r.output;
+}
+
+// The store opens before the trace and the summary listen, and with the summary stderr is already off.
+TEST(HeadlessRunner, AnUnreadablePreferenceFileReachesTheSummaryAndTheTrace)
+{
+    const std::string path = ::testing::TempDir() + "wistmoor_unreadable_preferences.db";
+    std::ofstream(path, std::ios::binary) << std::string(6000, 'x');
+
+    RunResult summary = RunGame("--headless --seconds 0.1 --summary --prefs " + path, TestResources());
+    ASSERT_EQ(summary.status, 0) << summary.output;
+    EXPECT_NE(summary.output.find("ERROR: Preferences: "), std::string::npos) << summary.output;
+    EXPECT_NE(summary.output.find(path), std::string::npos) << summary.output;
+    EXPECT_NE(summary.output.find(" 1 error, "), std::string::npos) << summary.output;
+
+    RunResult trace = RunGame("--headless --seconds 0.1 --trace - --prefs " + path, TestResources());
+    ASSERT_EQ(trace.status, 0) << trace.output;
+    EXPECT_NE(trace.output.find(R"({"t":0.0,"ev":"log","level":"Error","msg":"Preferences: )"), std::string::npos)
+        << trace.output;
+    std::remove(path.c_str());
 }
 
 TEST(HeadlessRunner, StartsTheFirstSceneOfTheBuildListByIndex)
