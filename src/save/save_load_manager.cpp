@@ -74,19 +74,38 @@ bool Finite(Vector3 v)
 // well inside it, a damaged or hand-edited value (3e38 is finite too) does not.
 constexpr float levelMargin = 100.0f;
 
-/// The box of the scene's colliders and objects (inactive ones too) and the origin, grown by the margin.
+/// The box of the scene's colliders and objects (inactive ones too) and the origin, grown by the margin. What a load
+/// moves is left out, so that no chain of loads can walk the box away.
 Platform::Bounds LevelBounds(const Platform::Scene& scene)
 {
+    auto restored = [](const Platform::GameObject& object)
+    {
+        for (const Platform::Transform* t = &object.transform(); t != nullptr; t = t->parent())
+        {
+            const std::string& tag = t->gameObject().tag;
+            if (tag == "Player" || tag == "Enemy" || tag == "Interactable")
+            {
+                return true;
+            }
+        }
+        return false;
+    };
     Platform::Bounds box(Vector3::zero(), Vector3::zero());
     for (const Platform::GameObject* object : scene.objects())
     {
-        box.Encapsulate(object->transform().position());
+        if (!restored(*object))
+        {
+            box.Encapsulate(object->transform().position());
+        }
     }
     for (const Platform::Collider* collider : scene.FindObjectsOfType<Platform::Collider>(true))
     {
-        const Platform::Bounds bounds = collider->bounds();
-        box.Encapsulate(bounds.min());
-        box.Encapsulate(bounds.max());
+        if (!restored(collider->gameObject()))
+        {
+            const Platform::Bounds bounds = collider->bounds();
+            box.Encapsulate(bounds.min());
+            box.Encapsulate(bounds.max());
+        }
     }
     box.extents = box.extents + Vector3::one() * levelMargin;
     return box;
