@@ -1,6 +1,7 @@
 #include "runner.h"
 
 #include "platform/audio/audio_engine.h"
+#include "frame_clock.h"
 #include "platform/core/json.h"
 #include "platform/core/log.h"
 #include "platform/core/trace.h"
@@ -15,6 +16,9 @@
 #include "screenshots.h"
 #include "trace_summary.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -34,6 +38,33 @@ namespace
 bool IsIndex(const std::string& text)
 {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// --fps N, or --fps jitter:SEED for uneven frames between 8 and 40 ms, as a phone's are, from a generator seeded
+// by SEED.
+bool ParseFps(const std::string& text, RunOptions& options, std::string& error)
+{
+    options.fpsGiven = true;
+    if (text.rfind("jitter:", 0) == 0)
+    {
+        const std::string seed = text.substr(7);
+        if (!IsIndex(seed) || seed.size() > 9)
+        {
+            error = "--fps jitter:SEED needs a whole number SEED, not \"" + seed + "\"";
+            return false;
+        }
+        options.fpsJitter = true;
+        options.fpsJitterSeed = static_cast<std::uint32_t>(std::stoul(seed));
+        return true;
+    }
+    double number = 0;
+    if (!ParseNumber(text, number) || number < 1 || number > 1000)
+    {
+        error = "--fps needs a number from 1 to 1000, not \"" + text + "\"";
+        return false;
+    }
+    options.fps = static_cast<int>(number);
+    return true;
 }
 
 // Writes each trace event as one compact JSON line: {"t":..., "ev":..., members...}.
@@ -353,25 +384,26 @@ int RunHeadless(const RunOptions& options)
         screenshots = ScreenshotWriter::Start(options);
     }
 
-    const float frame = 1.0f / static_cast<float>(options.fps);
-    const long long frames = static_cast<long long>(options.seconds * static_cast<float>(options.fps) + 0.5f);
-    for (long long i = 0; i < frames; ++i)
+    // The display runs at --fps, or unevenly with a jittered clock; the game steps in whole physics steps of it.
+    DisplayClock display(options.fps, options.fpsJitter, options.fpsJitterSeed);
+    SteadyFrames steady;
+    auto stop = [&]
     {
-        engine.Frame(frame);
+        return engine.application().quitRequested() ||
+               (options.untilScene >= 0 && engine.activeScene() != nullptr &&
+                engine.activeScene()->buildIndex() == options.untilScene) ||
+               (options.untilEnd && summary.creditsEnded());
+    };
+    const auto end = static_cast<std::int64_t>(std::llround(static_cast<double>(options.seconds) * 1e6));
+    while (display.now() < end)
+    {
+        const std::int64_t before = display.now();
+        steady.Advance(engine, std::min(display.Next(), end - before), stop);
         if (screenshots != nullptr)
         {
             screenshots->AfterFrame(engine);
         }
-        if (engine.application().quitRequested())
-        {
-            break;
-        }
-        if (options.untilScene >= 0 && engine.activeScene() != nullptr &&
-            engine.activeScene()->buildIndex() == options.untilScene)
-        {
-            break;
-        }
-        if (options.untilEnd && summary.creditsEnded())
+        if (stop())
         {
             break;
         }

@@ -153,3 +153,21 @@ TEST(HeadlessRunner, AResourcesFolderInTheWorkingDirectoryComesAfterTheEnvironme
     std::error_code ec;
     fs::remove_all(folder, ec);
 }
+
+// A phone draws at 30, 60 or 120 Hz, or unevenly; the game plays the same whole run at every rate.
+TEST(HeadlessRunner, TheDemoEndsTheSameAtEveryFrameRateAndWithAJitteredClock)
+{
+    RunResult reference = RunGame("--headless --demo --summary");
+    ASSERT_EQ(reference.status, 0) << reference.output;
+    EXPECT_NE(reference.output.find("4 scene loads, 7 checkpoints, 1 death, 0 errors, 0 warnings"), std::string::npos)
+        << reference.output;
+    for (const char* fps : {"30", "60", "120", "jitter:7"})
+    {
+        SCOPED_TRACE(fps);
+        RunResult r = RunGame(std::string("--headless --demo --summary --fps ") + fps);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.output, reference.output);
+    }
+    EXPECT_NE(RunGame("--headless --seconds 1 --fps jitter:x").output.find("--fps needs a whole number SEED after jitter:"),
+              std::string::npos);
+}
