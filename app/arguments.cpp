@@ -77,7 +77,7 @@ const char* SetFps(RunOptions& options, const std::string& value)
     if (value.rfind("jitter:", 0) == 0)
     {
         const std::string seed = value.substr(7);
-        if (!IsIndex(seed) || seed.size() > 9)
+        if (seed.empty() || seed.size() > 9 || seed.find_first_not_of("0123456789") != std::string::npos)
         {
             return "needs a whole number SEED after jitter:";
         }

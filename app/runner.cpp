@@ -40,33 +40,6 @@ bool IsIndex(const std::string& text)
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// --fps N, or --fps jitter:SEED for uneven frames between 8 and 40 ms, as a phone's are, from a generator seeded
-// by SEED.
-bool ParseFps(const std::string& text, RunOptions& options, std::string& error)
-{
-    options.fpsGiven = true;
-    if (text.rfind("jitter:", 0) == 0)
-    {
-        const std::string seed = text.substr(7);
-        if (!IsIndex(seed) || seed.size() > 9)
-        {
-            error = "--fps jitter:SEED needs a whole number SEED, not \"" + seed + "\"";
-            return false;
-        }
-        options.fpsJitter = true;
-        options.fpsJitterSeed = static_cast<std::uint32_t>(std::stoul(seed));
-        return true;
-    }
-    double number = 0;
-    if (!ParseNumber(text, number) || number < 1 || number > 1000)
-    {
-        error = "--fps needs a number from 1 to 1000, not \"" + text + "\"";
-        return false;
-    }
-    options.fps = static_cast<int>(number);
-    return true;
-}
-
 // Writes each trace event as one compact JSON line: {"t":..., "ev":..., members...}.
 class TraceWriter
 {
