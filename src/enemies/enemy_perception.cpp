@@ -177,6 +177,10 @@ void Enemy::CutNoiseReactionShort()
     _playerHeard = false;
     _active = true;
     ResetTrigger("NoiseHeard");
+    if (_condition == EnemyCondition::Heard)
+    {
+        _condition = Roaming();
+    }
 }
 
 Sequence Enemy::PlayerHeard()
@@ -186,9 +190,14 @@ Sequence Enemy::PlayerHeard()
     _active = false;
     _lastSighting = PlayerPosition();
     SetTrigger("NoiseHeard");
+    SoundCue(_enemySoundManager.get(), "Heard");
     if (ParticleSystem* particles = particleSystem.get())
     {
         particles->Play();
+    }
+    if (Roams())
+    {
+        _condition = EnemyCondition::Heard;
     }
     Report();
     co_await _animNoiseWait;
@@ -199,6 +208,10 @@ Sequence Enemy::PlayerHeard()
     }
     SetTrigger("Reset");
     _active = true;
+    if (_condition == EnemyCondition::Heard)
+    {
+        _condition = Roaming();
+    }
     Report();
     co_await _aggroWait;
 
@@ -210,6 +223,7 @@ Sequence Enemy::EnemyAggro()
 {
     SoundCue(_enemySoundManager.get(), "Spotted");
     _isAggro = true;
+    FollowAggro();
     Report();
     co_await _aggroWait;
 
@@ -223,6 +237,7 @@ Sequence Enemy::EnemyAggro()
     {
         _destinationSet = false;
     }
+    FollowAggro();
     // Still aggressive with the player in the sphere: the pursuit goes on without a further time limit.
     Report();
 }

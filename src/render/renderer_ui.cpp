@@ -174,6 +174,23 @@ void AppendFieldText(InterfaceBatch& out, const Font& font, const InputField& fi
     }
 }
 
+// A frame around the element the keys or the pad have the focus on, so that the player sees what A or Enter clicks.
+void AppendFocusFrame(const UISystem* ui, std::vector<FlatVertex>& out)
+{
+    const Selectable* focus = ui != nullptr ? ui->focused() : nullptr;
+    const RectTransform* rect = focus != nullptr ? focus->rectTransform() : nullptr;
+    if (rect == nullptr)
+    {
+        return;
+    }
+    constexpr float gap = 4;
+    constexpr float line = 3;
+    const Color gold{1.0f, 0.82f, 0.3f, 1.0f};
+    const ScreenRect r = rect->screenRect();
+    AppendFrame({r.x - gap - line, r.y - gap - line, r.width + 2 * (gap + line), r.height + 2 * (gap + line)}, line,
+                gold, out);
+}
+
 } // namespace
 
 void Renderer::State::DrawInterface(Engine& engine, Scene& scene, int width, int height)
@@ -270,6 +287,7 @@ void Renderer::State::DrawInterface(Engine& engine, Scene& scene, int width, int
             AppendFieldText(out, font, *field, r, rect.Scale(), alpha);
         }
     }
+    AppendFocusFrame(engine.GetSystem<UISystem>(), out.Use(0, 0));
     out.Flush();
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

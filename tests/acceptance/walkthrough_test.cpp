@@ -18,7 +18,7 @@ namespace
 
 // Every byte of the demo's trace: each event of the whole game and the game second it happened at. A change to the
 // simulation that moves an event by one frame, or adds or drops one, moves it.
-constexpr std::uint64_t kDemoTraceHash = 0x3c7a1e0e8438faa3;
+constexpr std::uint64_t kDemoTraceHash = 0x63b912e3f04b403a;
 
 using Wistmoor::Platform::Json;
 

@@ -92,7 +92,7 @@ void SequenceScheduler::Finish(SequenceEntry& entry)
 void SequenceScheduler::Resume(SequenceEntry& entry)
 {
     entry.running = true;
-    entry.handle.resume();
+    Sequence::Innermost(entry.handle).resume();
     entry.running = false;
     auto& promise = entry.handle.promise();
     if (promise.error)
@@ -186,7 +186,8 @@ void SequenceScheduler::Tick(bool physics)
         {
             continue;
         }
-        const auto& p = e.handle.promise();
+        // A parent waits for its child: the innermost sequence's wait decides.
+        const auto& p = Sequence::Innermost(e.handle).promise();
         bool due = false;
         switch (p.waitKind)
         {
@@ -261,10 +262,12 @@ void TimerQueue::After(Component& owner, const std::string& name, float seconds,
 
 void TimerQueue::Repeat(Component& owner, const std::string& name, float first, float period, std::function<void()> fn)
 {
-    if (!(period > 0))
+    // Due times within the tolerance are one moment; a shorter period would fire without end in one frame (and
+    // below a due time's rounding step, `due += period` stops moving at all).
+    if (!(period >= kTimeTolerance))
     {
         Log::Error("Repeat \"" + name + "\" on '" + owner.name() +
-                   "' needs a period above 0 seconds; the timer was not started.");
+                   "' needs a period of at least 0.000001 seconds; the timer was not started.");
         return;
     }
     auto timer = std::make_unique<Timer>(Timer{&owner, name, _time.timeAsDouble() + std::max(0.0f, first),
