@@ -248,17 +248,17 @@ TEST(WindowMode, TheMenusAnswerClicksAndContinueAfterAFirstLevelSaveArrivesAtThe
                           y * 3 / 4, t + 0.1, x * 3 / 4, y * 3 / 4);
             clicks += line;
         };
-        click(3.5, 640, 302);                                                                     // Options
-        clicks += "touch 5.5 down 0 450 292\ntouch 5.6 move 0 465 292\ntouch 5.7 up 0 465 292\n"; // the music slider
-        click(6.5, 640, 160);                                                                     // Back
-        click(8.5, 640, 450);                                                                     // New game
+        click(3.0, 640, 302);                                                                     // Options
+        clicks += "touch 4.2 down 0 450 292\ntouch 4.3 move 0 465 292\ntouch 4.4 up 0 465 292\n"; // the music slider
+        click(5.0, 640, 160);                                                                     // Back
+        click(6.2, 640, 450);                                                                     // New game
         clicks += "scene prologue\n";
-        click(4.5, 1170, 60);               // Skip
-        clicks += "stick 5.2 8.0 90 0.6\n"; // out through the first save point (x 1)
-        click(9.0, 1220, 660);              // the pause button
-        click(9.6, 640, 310);               // Main menu
+        click(1.0, 1170, 60);               // Skip
+        clicks += "stick 2.0 4.8 90 0.6\n"; // out through the first save point (x 1)
+        click(5.5, 1220, 660);              // the pause button
+        click(6.0, 640, 310);               // Main menu
         clicks += "scene menu\n";
-        click(3.5, 640, 376); // Continue
+        click(3.0, 640, 376); // Continue
         clicks += "scene prologue\n";
         std::FILE* out = std::fopen(script.c_str(), "w");
         ASSERT_NE(out, nullptr);
@@ -268,7 +268,7 @@ TEST(WindowMode, TheMenusAnswerClicksAndContinueAfterAFirstLevelSaveArrivesAtThe
     const RunResult r = RunCommand("xvfb-run -a -s '-screen 0 1280x720x24' env SDL_AUDIODRIVER=dummy "
                                    "ASAN_OPTIONS=detect_leaks=0 " +
                                    std::string(WISTMOOR_BINARY) + " --prefs " + (folder / "prefs.db").string() +
-                                   " --window 960x540 --seconds 32 --input " + script + " --trace " + trace);
+                                   " --window 960x540 --seconds 40 --input " + script + " --trace " + trace);
     ASSERT_EQ(r.status, 0) << r.output;
     std::vector<std::string> lines;
     {
