@@ -149,6 +149,13 @@ public:
     /// 0 walking, 1 running, 2 stopped.
     int GetState() const { return _state; }
 
+    /// Awake and after the player: chasing (not while lying pushed down), reacting to their noise or holding them.
+    bool ChasesPlayer() const;
+
+    /// Awake and, standing as it does now, sure to catch a player who stands still at `position`: nearer than
+    /// `minimumAlwaysDetectRange`, or inside the view distance and cone with nothing but the player in the way.
+    bool WouldNotice(Platform::Vector3 position) const;
+
     //--- Read-outs for the level tools and tests.
 
     bool isHugging() const { return _isHugging; }

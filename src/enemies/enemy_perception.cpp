@@ -171,6 +171,36 @@ void Enemy::OnTriggerStayLoop()
     }
 }
 
+bool Enemy::ChasesPlayer() const
+{
+    // A pushed-down enemy keeps its aggro flag while it lies, but gets up calm.
+    return !behaviourInactive && (_isHugging || _playerHeard || (_isAggro && _active));
+}
+
+bool Enemy::WouldNotice(Vector3 position) const
+{
+    if (behaviourInactive || !thisEnemy || !_player)
+    {
+        return false;
+    }
+    const Vector3 d = position - transform().position();
+    if (d.sqrMagnitude() < minimumAlwaysDetectRange * minimumAlwaysDetectRange)
+    {
+        return true;
+    }
+    const float distance = d.magnitude();
+    if (distance > thisEnemy->viewDistance ||
+        !(Vector3::Angle(transform().forward(), d) < thisEnemy->fieldOfView * 0.5f))
+    {
+        return false;
+    }
+    // The view test's ray, from one unit up and as far as the player's body would be.
+    RaycastHit hit;
+    const Vector3 eye = transform().position() + transform().up();
+    return !Physics::Raycast(eye, d, hit, distance, _layerMask) || hit.collider == nullptr ||
+           hit.collider->tag() == _player->tag;
+}
+
 void Enemy::CutNoiseReactionShort()
 {
     StopSequence("PlayerHeard");
