@@ -12,8 +12,6 @@
 #include "platform/scene/scene.h"
 #include "player/movement.h"
 
-#include <string_view>
-
 namespace Wistmoor::Enemies
 {
 
@@ -99,6 +97,7 @@ void Enemy::Awake()
     {
         _isAggro = true;
     }
+    _condition = Roaming();
 
     // Taken once: later changes to the kind's settings or to this component do not reach the waits.
     _aggroWait = Wait{kind.aggroTime};
@@ -241,6 +240,7 @@ void Enemy::BehaviourLoop()
             // The last known position is reached and the player is not there: back to the patrol.
             _destinationSet = false;
             _isAggro = false;
+            FollowAggro();
         }
     }
     Perception();
@@ -452,41 +452,45 @@ Vector3 Enemy::PlayerPosition() const
     return player != nullptr ? player->transform().position() : transform().position();
 }
 
-void Enemy::Report(const char* forced)
+const char* ConditionName(EnemyCondition condition)
 {
-    const char* state = forced;
-    if (state == nullptr)
+    // In the order of the enum.
+    static const char* const names[] = {"dormant", "patrol",     "heard",     "aggro", "embrace",
+                                        "attack",  "pushedDown", "gettingUp", "reset"};
+    static_assert(sizeof(names) / sizeof(names[0]) == static_cast<std::size_t>(EnemyCondition::Reset) + 1);
+    return names[static_cast<int>(condition)];
+}
+
+EnemyCondition Enemy::Roaming() const
+{
+    return _isAggro ? EnemyCondition::Aggro : EnemyCondition::Patrol;
+}
+
+bool Enemy::Roams() const
+{
+    return _condition == EnemyCondition::Patrol || _condition == EnemyCondition::Aggro;
+}
+
+void Enemy::FollowAggro()
+{
+    if (Roams())
     {
-        if (behaviourInactive)
-        {
-            state = "dormant";
-        }
-        else if (_pushedDown)
-        {
-            state = "pushedDown";
-        }
-        else if (_isHugging)
-        {
-            state = _attacking ? "attack" : "embrace";
-        }
-        else if (_playerHeard && !_active)
-        {
-            state = "heard";
-        }
-        else if (_isAggro)
-        {
-            state = "aggro";
-        }
-        else
-        {
-            state = "patrol";
-        }
+        _condition = Roaming();
     }
-    if (forced != nullptr || _reported == nullptr || std::string_view(_reported) != state)
+}
+
+void Enemy::Report()
+{
+    if (_reported != condition())
     {
-        _reported = state;
-        TraceEnemyState(*this, state);
+        Report(condition());
     }
+}
+
+void Enemy::Report(EnemyCondition passing)
+{
+    _reported = passing;
+    TraceEnemyState(*this, ConditionName(passing));
 }
 
 void Enemy::Reflect(Reflector& r)

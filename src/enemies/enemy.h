@@ -10,6 +10,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/layers.h"
 
+#include <optional>
 #include <vector>
 
 namespace Wistmoor
@@ -30,6 +31,25 @@ class SphereCollider;
 
 namespace Wistmoor::Enemies
 {
+
+/// What a patrolling enemy is doing, as its trace names it. `Dormant` lies over the others: asleep, an enemy keeps
+/// what it was doing. `GettingUp` and `Reset` pass at once: they are reported when they happen and never held.
+enum class EnemyCondition
+{
+    Dormant,
+    Patrol,
+    Heard,
+    Aggro,
+    Embrace,
+    Attack,
+    PushedDown,
+    GettingUp,
+    Reset,
+};
+
+/// The trace's name of a condition: "dormant", "patrol", "heard", "aggro", "embrace", "attack", "pushedDown",
+/// "gettingUp" or "reset".
+const char* ConditionName(EnemyCondition condition);
 
 /// A patrolling enemy: walks its way points on the navigation mesh, sees the player in a view cone shown by a spot
 /// light, hears a walking or running player along the path, chases, embraces the player (which kills) and can be
@@ -170,6 +190,9 @@ public:
 
     float hearingDistance() const { return _hearingDistance; }
 
+    /// What the enemy is doing now: `Dormant` while `behaviourInactive`, else the condition it last entered.
+    EnemyCondition condition() const { return behaviourInactive ? EnemyCondition::Dormant : _condition; }
+
     //--- Engine calls.
 
     void Awake() override;
@@ -195,8 +218,16 @@ private:
     void SetTrigger(const char* trigger);
     void ResetTrigger(const char* trigger);
     Platform::Vector3 PlayerPosition() const;
-    /// Emits the enemy's condition to the trace when it changed; `forced` names a passing condition.
-    void Report(const char* forced = nullptr);
+    /// The roaming condition that the aggro flag gives: `Aggro` or `Patrol`.
+    EnemyCondition Roaming() const;
+    /// True while nothing holds the enemy: it patrols or chases.
+    bool Roams() const;
+    /// Follows a change of the aggro flag while the enemy roams; a reaction that holds it keeps its condition.
+    void FollowAggro();
+    /// Emits the enemy's condition to the trace when it changed since the last one emitted.
+    void Report();
+    /// Emits a passing condition, whatever was emitted before.
+    void Report(EnemyCondition passing);
 
     Platform::Sequence PlayerHeard();
     Platform::Sequence EnemyAggro();
@@ -247,10 +278,9 @@ private:
     float _calcHearingDist = 0;
     float _calcActivationDist = 0;
 
-    // Trace only: the embrace reached its attack, the enemy lies pushed down, the condition last written.
-    bool _attacking = false;
-    bool _pushedDown = false;
-    const char* _reported = nullptr;
+    // What the enemy is doing, set at every transition of the flags above (which still drive the behaviour).
+    EnemyCondition _condition = EnemyCondition::Patrol;
+    std::optional<EnemyCondition> _reported;
 };
 
 } // namespace Wistmoor::Enemies

@@ -38,6 +38,7 @@ Sequence Enemy::EnemyHug()
     _isHugging = true;
     SwitchState(2);
     transform().LookAt(PlayerPosition());
+    _condition = EnemyCondition::Embrace;
     Report();
     co_await _attackWait;
 
@@ -59,7 +60,7 @@ Sequence Enemy::EnemyHug()
         }
         SetTrigger("Attack");
         SoundCue(_enemySoundManager.get(), "AttackPlayer");
-        _attacking = true;
+        _condition = EnemyCondition::Attack;
         Report();
         co_await _animAttackWait;
 
@@ -82,9 +83,9 @@ Sequence Enemy::EnemyHug()
     }
     _active = true;
     _isHugging = false;
-    _attacking = false;
     // The state stays 2 until the next behaviour loop switches it to running or walking.
     _isAggro = alwaysAggro;
+    _condition = Roaming();
     Report();
 }
 
@@ -114,7 +115,7 @@ void Enemy::PushDown()
     {
         movement->Frozen(false);
     }
-    _pushedDown = true;
+    _condition = EnemyCondition::PushedDown;
     Report();
     StartSequence("PushDownDelay", PushDownDelay());
 }
@@ -135,8 +136,7 @@ Sequence Enemy::PushDownDelay()
     }
     _active = true;
     CollisionWithPlayerSetter(true);
-    _pushedDown = false;
-    Report("gettingUp");
+    Report(EnemyCondition::GettingUp);
     if (alwaysAggro)
     {
         _isAggro = true;
@@ -146,6 +146,7 @@ Sequence Enemy::PushDownDelay()
         _isAggro = false;
         _destinationSet = false;
     }
+    _condition = Roaming();
     Report();
 }
 
@@ -175,9 +176,8 @@ void Enemy::ResetEnemy()
     {
         light->gameObject().SetActive(true);
     }
-    _attacking = false;
-    _pushedDown = false;
-    Report("reset");
+    _condition = Roaming();
+    Report(EnemyCondition::Reset);
 }
 
 void Enemy::CollisionWithPlayerSetter(bool isColliding)
@@ -199,12 +199,14 @@ void Enemy::SetAlwaysAggro(bool isAggro)
 {
     alwaysAggro = isAggro;
     _isAggro = isAggro;
+    FollowAggro();
     Report();
 }
 
 void Enemy::SetAggro(bool _aggro)
 {
     _isAggro = _aggro;
+    FollowAggro();
     Report();
 }
 

@@ -207,6 +207,10 @@ void Enemy::CutNoiseReactionShort()
     _playerHeard = false;
     _active = true;
     ResetTrigger("NoiseHeard");
+    if (_condition == EnemyCondition::Heard)
+    {
+        _condition = Roaming();
+    }
 }
 
 Sequence Enemy::PlayerHeard()
@@ -220,6 +224,10 @@ Sequence Enemy::PlayerHeard()
     {
         particles->Play();
     }
+    if (Roams())
+    {
+        _condition = EnemyCondition::Heard;
+    }
     Report();
     co_await _animNoiseWait;
 
@@ -229,6 +237,10 @@ Sequence Enemy::PlayerHeard()
     }
     SetTrigger("Reset");
     _active = true;
+    if (_condition == EnemyCondition::Heard)
+    {
+        _condition = Roaming();
+    }
     Report();
     co_await _aggroWait;
 
@@ -240,6 +252,7 @@ Sequence Enemy::EnemyAggro()
 {
     SoundCue(_enemySoundManager.get(), "Spotted");
     _isAggro = true;
+    FollowAggro();
     Report();
     co_await _aggroWait;
 
@@ -253,6 +266,7 @@ Sequence Enemy::EnemyAggro()
     {
         _destinationSet = false;
     }
+    FollowAggro();
     // Still aggressive with the player in the sphere: the pursuit goes on without a further time limit.
     Report();
 }

@@ -11,13 +11,6 @@
 namespace Wistmoor
 {
 
-namespace
-{
-
-const char* const anyTag = "None";
-
-} // namespace
-
 void ColliderChecker::SetUpColliderChecker(const std::string& eName, float dTime, bool triggerBool,
                                            Platform::GameObject* eManObj, const std::string& tagString,
                                            bool checkMotion)
@@ -28,18 +21,6 @@ void ColliderChecker::SetUpColliderChecker(const std::string& eName, float dTime
     delayTime = dTime;
     isTrigger = triggerBool;
     checkMotionState = checkMotion;
-    isActive = true;
-    FindSceneLinks();
-}
-
-void ColliderChecker::SetUpColliderChecker(const std::string& eName, float dTime, bool triggerBool,
-                                           Platform::GameObject* eManObj)
-{
-    eventManagerObj = eManObj;
-    eventToFire = eName;
-    tagName = anyTag;
-    delayTime = dTime;
-    isTrigger = triggerBool;
     isActive = true;
     FindSceneLinks();
 }

@@ -22,12 +22,15 @@ class Movement;
 class ColliderChecker : public Platform::Component
 {
 public:
+    /// The `tagName` that accepts any object.
+    static constexpr const char* anyTag = "None";
+
     /// Whether the checker reacts at all; configuration sets it, each reaction clears it.
     bool isActive = false;
     /// True: react to entries into the trigger volume; false: react to solid collisions.
     bool isTrigger = false;
     /// The tag the other object must carry; "None" accepts any object.
-    std::string tagName = "None";
+    std::string tagName = anyTag;
     /// Set on the first reaction, never cleared.
     bool isColliding = false;
     /// Trigger entries with a tag: also require the player's movement state above `ignoreState`.
@@ -48,8 +51,11 @@ public:
     void SetUpColliderChecker(const std::string& eName, float dTime, bool triggerBool, Platform::GameObject* eManObj,
                               const std::string& tagString, bool checkMotion);
 
-    /// Configures and activates the checker for the event `eName`, reacting to any object.
-    void SetUpColliderChecker(const std::string& eName, float dTime, bool triggerBool, Platform::GameObject* eManObj);
+    /// Configures and activates the checker for the event `eName`, reacting to any object; `checkMotionState` is kept.
+    void SetUpColliderChecker(const std::string& eName, float dTime, bool triggerBool, Platform::GameObject* eManObj)
+    {
+        SetUpColliderChecker(eName, dTime, triggerBool, eManObj, anyTag, checkMotionState);
+    }
 
     bool IsColliding() const { return isColliding; }
 

@@ -195,6 +195,32 @@ Platform::Sequence EventManager::ExternalFire(std::size_t index)
     }
 }
 
+// The shared tail of the watches. The caller has just looked the event up.
+Platform::Sequence EventManager::FireAfterDelay(std::size_t index)
+{
+    co_await EventAt(index)->_delayForFire;
+    if (ThisEventSystem* e = EventAt(index))
+    {
+        CallResponse(*e);
+    }
+}
+
+// A zero cooldown still waits a frame; `Repeating` then ends the watch.
+Platform::Sequence EventManager::FireThenCoolDown(std::size_t index)
+{
+    co_await FireAfterDelay(index);
+    if (ThisEventSystem* e = EventAt(index))
+    {
+        co_await e->_coolDownDelay;
+    }
+}
+
+ThisEventSystem* EventManager::Repeating(std::size_t index)
+{
+    ThisEventSystem* e = EventAt(index);
+    return e != nullptr && e->_coolDownDelay.seconds > 0 ? e : nullptr;
+}
+
 Platform::Sequence EventManager::OnObjectDestroy(std::size_t index)
 {
     ThisEventSystem* e = EventAt(index);
@@ -212,11 +238,7 @@ Platform::Sequence EventManager::OnObjectDestroy(std::size_t index)
         }
         if (!e->thisGameObject)
         {
-            co_await e->_delayForFire;
-            if ((e = EventAt(index)) != nullptr)
-            {
-                CallResponse(*e);
-            }
+            co_await FireAfterDelay(index);
             co_return;
         }
     }
@@ -224,26 +246,10 @@ Platform::Sequence EventManager::OnObjectDestroy(std::size_t index)
 
 Platform::Sequence EventManager::TimedEvent(std::size_t index)
 {
-    ThisEventSystem* e = EventAt(index);
-    while (true)
+    do
     {
-        co_await e->_delayForFire;
-        if ((e = EventAt(index)) == nullptr)
-        {
-            co_return;
-        }
-        CallResponse(*e);
-        if ((e = EventAt(index)) == nullptr)
-        {
-            co_return;
-        }
-        const bool once = e->_coolDownDelay.seconds == 0;
-        co_await e->_coolDownDelay;
-        if (once || (e = EventAt(index)) == nullptr)
-        {
-            co_return;
-        }
-    }
+        co_await FireThenCoolDown(index);
+    } while (Repeating(index) != nullptr);
 }
 
 Platform::Sequence EventManager::OnObjectMoving(std::size_t index)
@@ -265,18 +271,8 @@ Platform::Sequence EventManager::OnObjectMoving(std::size_t index)
         }
         if (watched->transform().position() != noted)
         {
-            co_await e->_delayForFire;
-            if ((e = EventAt(index)) == nullptr)
-            {
-                co_return;
-            }
-            CallResponse(*e);
-            if ((e = EventAt(index)) == nullptr || e->_coolDownDelay.seconds == 0)
-            {
-                co_return;
-            }
-            co_await e->_coolDownDelay;
-            if ((e = EventAt(index)) == nullptr)
+            co_await FireThenCoolDown(index);
+            if ((e = Repeating(index)) == nullptr)
             {
                 co_return;
             }
@@ -314,19 +310,8 @@ Platform::Sequence EventManager::OnObjectsRotateDirection(std::size_t index)
         }
         if (allTurned)
         {
-            co_await e->_delayForFire;
-            if ((e = EventAt(index)) == nullptr)
-            {
-                co_return;
-            }
-            CallResponse(*e);
-            if ((e = EventAt(index)) == nullptr)
-            {
-                co_return;
-            }
-            const bool once = e->_coolDownDelay.seconds == 0;
-            co_await e->_coolDownDelay;
-            if (once || (e = EventAt(index)) == nullptr)
+            co_await FireThenCoolDown(index);
+            if ((e = Repeating(index)) == nullptr)
             {
                 co_return;
             }
@@ -364,19 +349,8 @@ Platform::Sequence EventManager::OnInteractablesToggle(std::size_t index)
         }
         if (allToggled)
         {
-            co_await e->_delayForFire;
-            if ((e = EventAt(index)) == nullptr)
-            {
-                co_return;
-            }
-            CallResponse(*e);
-            if ((e = EventAt(index)) == nullptr)
-            {
-                co_return;
-            }
-            const bool once = e->_coolDownDelay.seconds == 0;
-            co_await e->_coolDownDelay;
-            if (once || (e = EventAt(index)) == nullptr)
+            co_await FireThenCoolDown(index);
+            if ((e = Repeating(index)) == nullptr)
             {
                 co_return;
             }

@@ -134,6 +134,13 @@ private:
     void SetUpCollision(ThisEventSystem& e);
     void CallResponse(ThisEventSystem& e);
 
+    /// Waits the event's delay and calls its response.
+    Platform::Sequence FireAfterDelay(std::size_t index);
+    /// `FireAfterDelay`, then waits the event's cooldown.
+    Platform::Sequence FireThenCoolDown(std::size_t index);
+    /// The event when it is still in the list and fires again after its cooldown; null when its watch ends.
+    ThisEventSystem* Repeating(std::size_t index);
+
     Platform::Sequence ExternalFire(std::size_t index);
     Platform::Sequence OnObjectDestroy(std::size_t index);
     Platform::Sequence TimedEvent(std::size_t index);

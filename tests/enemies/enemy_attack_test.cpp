@@ -166,6 +166,27 @@ TEST(EnemyPushDown, AnEmbracingEnemyCannotBePushedAndAnAlwaysAggressiveOneGetsUp
     EXPECT_TRUE(angry.GetIsActive());
 }
 
+TEST(EnemyPushDown, AnEnemyDownStaysDownThroughAnAggroAndASleepUntilItIsReset)
+{
+    using Enemies::EnemyCondition;
+    CloseRange f;
+    f.MovePlayer({0, 0, -3});
+    Enemy& e = f.AddEnemy("Guard", {0, 0, 0});
+    f.Begin({&e});
+    f.Run(1.01f);
+    e.PushDown();
+    e.SetAggro(true);
+    EXPECT_EQ(e.condition(), EnemyCondition::PushedDown);
+    e.BehaviourInactive(true); // ends the sequence that would get it up
+    EXPECT_EQ(e.condition(), EnemyCondition::Dormant);
+    e.BehaviourInactive(false);
+    EXPECT_EQ(e.condition(), EnemyCondition::PushedDown);
+    e.ResetEnemy();
+    EXPECT_EQ(e.condition(), EnemyCondition::Aggro);
+    EXPECT_EQ(f.States("Guard"),
+              (std::vector<std::string>{"dormant", "patrol", "pushedDown", "dormant", "pushedDown", "reset"}));
+}
+
 TEST(EnemyReset, ResetLeavesAggroStateAndWayPointForTheLoaderAndShowsTheCone)
 {
     CloseRange f;

@@ -147,6 +147,24 @@ TEST(ColliderChecker, ReactsOnlyToTheKindOfContactItWasSetUpFor)
     }
 }
 
+TEST(ColliderChecker, TheAnyObjectSetUpAcceptsEveryTagAndKeepsTheMotionCheckAsItWas)
+{
+    CheckerFixture f;
+    ColliderChecker& checker = f.Volume(true);
+    Platform::GameObject& manager = f.manager->gameObject();
+    checker.SetUpColliderChecker("Other", 2, false, &manager, "Ball", true);
+    checker.isActive = false;
+    checker.SetUpColliderChecker("Enter", 0, true, &manager);
+    EXPECT_EQ(checker.tagName, "None");
+    EXPECT_TRUE(checker.checkMotionState);
+    EXPECT_EQ(checker.eventToFire, "Enter");
+    EXPECT_EQ(checker.delayTime, 0);
+    EXPECT_TRUE(checker.isTrigger);
+    EXPECT_TRUE(checker.isActive);
+    EXPECT_EQ(checker.parentEventManager.get(), f.manager);
+    EXPECT_EQ(checker.player.get(), f.player);
+}
+
 TEST(ColliderChecker, NeverConfiguredItStaysInactiveButStillGetsAColliderToWatch)
 {
     CheckerFixture f;

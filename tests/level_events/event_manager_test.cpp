@@ -143,6 +143,29 @@ TEST(LevelEvents, TimedEventsRepeatEveryDelayPlusCooldownOrFireOnce)
     }
 }
 
+TEST(LevelEvents, AWatchEndsWithItsManagersObjectWhetherInItsDelayOrItsCooldown)
+{
+    struct Case
+    {
+        float offAt;
+        std::vector<float> expected;
+        const char* name;
+    };
+
+    for (const Case& c : {Case{1, {}, "in the delay"}, Case{4, {2.3f}, "in the cooldown"}})
+    {
+        SCOPED_TRACE(c.name);
+        EventsFixture f;
+        f.Begin({f.Event("Tick", myFuncEnum::TimedEvent, 2, 3)});
+        f.RunUntil(c.offAt);
+        f.manager->gameObject().SetActive(false);
+        f.manager->gameObject().SetActive(true);
+        f.RunUntil(14);
+        ExpectTimes(f.Fired(), c.expected);
+        EXPECT_FALSE(f.manager->IsSequenceRunning("TimedEvent"));
+    }
+}
+
 TEST(LevelEvents, DestroyWatchNoticesWithinItsPollThenWaitsTheDelay)
 {
     EventsFixture f;

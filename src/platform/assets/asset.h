@@ -13,6 +13,8 @@ class Asset : public Object
 public:
     const std::string& name() const { return _name; }
 
+    std::string LogName() const override { return "an asset"; }
+
     /// Called once every asset of the store is loaded and linked.
     virtual void OnLoaded() {}
 

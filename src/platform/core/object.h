@@ -33,6 +33,9 @@ public:
     /// True from the moment a destroy was requested until the object is gone.
     bool destroyRequested() const { return _destroyRequested; }
 
+    /// How log messages name the object: "'guard1'" for a scene object or one of its components.
+    virtual std::string LogName() const { return "an object"; }
+
 protected:
     friend class Scene;
     bool _destroyRequested = false;

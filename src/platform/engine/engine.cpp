@@ -116,64 +116,27 @@ EngineSystem& Engine::AddSystem(std::unique_ptr<EngineSystem> system)
     return *_systems.back();
 }
 
-template <class Fn>
-void Engine::ForEachRunning(Scene& scene, const char* hook, Fn fn)
-{
-    // Components added during the pass wait for the next frame's Start.
-    const auto& components = scene.components();
-    std::size_t count = components.size();
-    for (std::size_t i = 0; i < count && i < components.size(); ++i)
-    {
-        Component* c = components[i];
-        if (c == nullptr || !c->_started || c->destroyRequested() || !c->isActiveAndEnabled())
-        {
-            continue;
-        }
-        Scene::Call(*c, hook, [&] { fn(*c); });
-        if (&scene != activeScene())
-        {
-            return;
-        }
-    }
-}
-
-void Engine::RunStarts(Scene& scene)
-{
-    const auto& components = scene.components();
-    std::size_t count = components.size();
-    for (std::size_t i = 0; i < count && i < components.size(); ++i)
-    {
-        Component* c = components[i];
-        if (c == nullptr || c->_started || !c->_awoken || c->destroyRequested() || !c->isActiveAndEnabled())
-        {
-            continue;
-        }
-        c->_started = true;
-        Scene::Call(*c, "Start", [&] { c->Start(); });
-    }
-}
-
 void Engine::RunPhysicsSteps(Scene* scene)
 {
-    const double step = _time.fixedDeltaTime();
-    _time._accumulator += _time._deltaTime;
-    while (_time._accumulator + 1e-9 >= step)
+    _time.AccumulateFixedTime();
+    while (_time.BeginFixedStep())
     {
-        _time._accumulator -= step;
-        _time._inFixedStep = true;
-        _time._fixedTime += step;
-        ++_time._physicsSteps;
-        if (scene != nullptr)
+        if (Scene* running = StillRunning(scene))
         {
-            ForEachRunning(*scene, "FixedUpdate", [](Component& c) { c.FixedUpdate(); });
+            running->RunFixedUpdates();
         }
         for (auto& s : _systems)
         {
-            s->PhysicsStep(static_cast<float>(step));
+            s->PhysicsStep(_time.fixedDeltaTime());
         }
         _sequences.TickPhysicsStep();
-        _time._inFixedStep = false;
+        _time.EndFixedStep();
     }
+}
+
+Scene* Engine::StillRunning(Scene* scene)
+{
+    return scene != nullptr && scene == activeScene() ? scene : nullptr;
 }
 
 void Engine::Frame(float realSeconds)
@@ -181,31 +144,26 @@ void Engine::Frame(float realSeconds)
     Engine* outer = currentEngine;
     currentEngine = this;
 
-    // Rounded to microseconds so that a scripted clock adds up exactly.
-    double real = std::max(0.0, std::round(static_cast<double>(realSeconds) * 1e6) / 1e6);
-    ++_time._frameCount;
-    _time._unscaledDeltaTime = real;
-    _time._realTime += real;
-    _time._deltaTime = std::min(real, Time::maximumDeltaTime) * _time._timeScale;
-    _time._gameTime += _time._deltaTime;
+    double real = _time.BeginFrame(static_cast<double>(realSeconds));
 
     // 1. Input.
     for (auto& s : _systems)
     {
         s->BeginFrame(static_cast<float>(real));
     }
+    // The scene's phases run on the scene the frame began with; one that a call replaced gets no further calls.
     Scene* scene = activeScene();
     // 2. Start.
-    if (scene != nullptr)
+    if (Scene* running = StillRunning(scene))
     {
-        RunStarts(*scene);
+        running->RunStarts();
     }
     // 3. Physics steps.
     RunPhysicsSteps(scene);
     // 4. Update.
-    if (scene != nullptr)
+    if (Scene* running = StillRunning(scene))
     {
-        ForEachRunning(*scene, "Update", [](Component& c) { c.Update(); });
+        running->RunUpdates();
     }
     // 5. Delayed calls and timers, then sequences.
     _timers.Tick();
@@ -216,9 +174,9 @@ void Engine::Frame(float realSeconds)
         s->Animate(_time.deltaTime());
     }
     // 7. LateUpdate.
-    if (scene != nullptr && scene == activeScene())
+    if (Scene* running = StillRunning(scene))
     {
-        ForEachRunning(*scene, "LateUpdate", [](Component& c) { c.LateUpdate(); });
+        running->RunLateUpdates();
     }
     for (auto& s : _systems)
     {

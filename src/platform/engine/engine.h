@@ -86,10 +86,9 @@ public:
     const std::vector<std::unique_ptr<EngineSystem>>& systems() const { return _systems; }
 
 private:
-    void RunStarts(Scene& scene);
     void RunPhysicsSteps(Scene* scene);
-    template <class Fn>
-    void ForEachRunning(Scene& scene, const char* hook, Fn fn);
+    /// The scene the frame began with while it is still the active one, else null.
+    Scene* StillRunning(Scene* scene);
 
     Engine* _previous;
     Time _time;

@@ -92,7 +92,7 @@ void SequenceScheduler::Finish(SequenceEntry& entry)
 void SequenceScheduler::Resume(SequenceEntry& entry)
 {
     entry.running = true;
-    entry.handle.resume();
+    Sequence::Innermost(entry.handle).resume();
     entry.running = false;
     auto& promise = entry.handle.promise();
     if (promise.error)
@@ -186,7 +186,8 @@ void SequenceScheduler::Tick(bool physics)
         {
             continue;
         }
-        const auto& p = e.handle.promise();
+        // A parent waits for its child: the innermost sequence's wait decides.
+        const auto& p = Sequence::Innermost(e.handle).promise();
         bool due = false;
         switch (p.waitKind)
         {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 namespace Wistmoor::Platform
 {
 
@@ -47,9 +50,42 @@ public:
     /// The longest frame the game clock accepts, in seconds; longer frames are cut so physics never spirals.
     static constexpr double maximumDeltaTime = 1.0 / 3.0;
 
-private:
-    friend class Engine;
+    //--- The frame loop's clock steps.
 
+    /// Starts a frame of `realSeconds` (rounded to microseconds, so that a scripted clock adds up exactly); returns
+    /// the rounded real seconds.
+    double BeginFrame(double realSeconds)
+    {
+        double real = std::max(0.0, std::round(realSeconds * 1e6) / 1e6);
+        ++_frameCount;
+        _unscaledDeltaTime = real;
+        _realTime += real;
+        _deltaTime = std::min(real, maximumDeltaTime) * _timeScale;
+        _gameTime += _deltaTime;
+        return real;
+    }
+
+    /// Adds this frame's game time to the physics accumulator.
+    void AccumulateFixedTime() { _accumulator += _deltaTime; }
+
+    /// Enters the next physics step when a whole step is accumulated; false when none is due.
+    bool BeginFixedStep()
+    {
+        const double step = fixedDeltaTime();
+        if (_accumulator + 1e-9 < step)
+        {
+            return false;
+        }
+        _accumulator -= step;
+        _inFixedStep = true;
+        _fixedTime += step;
+        ++_physicsSteps;
+        return true;
+    }
+
+    void EndFixedStep() { _inFixedStep = false; }
+
+private:
     double _deltaTime = 0;
     double _unscaledDeltaTime = 0;
     double _gameTime = 0;

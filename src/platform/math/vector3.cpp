@@ -1,7 +1,8 @@
 #include "platform/math/vector3.h"
 
+#include "platform/math/smooth_damp.h"
+
 #include <algorithm>
-#include <cfloat>
 #include <ostream>
 
 namespace Wistmoor::Platform
@@ -132,62 +133,13 @@ Vector3 Vector3::SlerpUnclamped(Vector3 a, Vector3 b, float t)
 Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity, float smoothTime, float maxSpeed,
                             float deltaTime)
 {
-    if (!(deltaTime > 0.0f))
-    {
-        return current;
-    }
-    // The same spring as Mathf::SmoothDamp, with the speed limit on the length of the change. Double precision
-    // keeps a huge deltaTime from overflowing to inf * 0 = NaN in the velocity.
-    const double time = std::max(0.0001, static_cast<double>(smoothTime));
-    const double omega = 2.0 / time;
-    const double x = omega * deltaTime;
-    const double decay = 1.0 / (1.0 + x + 0.48 * x * x + 0.235 * x * x * x);
-    const double maxChange = std::max(0.0, static_cast<double>(maxSpeed)) * time;
-
-    double change[3];
-    double sqrChange = 0.0;
-    for (int i = 0; i < 3; ++i)
-    {
-        change[i] = static_cast<double>(current[i]) - target[i];
-        sqrChange += change[i] * change[i];
-    }
-    if (sqrChange > maxChange * maxChange)
-    {
-        double scale = maxChange / std::sqrt(sqrChange);
-        for (double& c : change)
-        {
-            c *= scale;
-        }
-    }
-
-    Vector3 output;
-    double velocity[3];
-    bool finite = true;
-    for (int i = 0; i < 3; ++i)
-    {
-        double clampedTarget = current[i] - change[i];
-        double temp = (currentVelocity[i] + omega * change[i]) * deltaTime;
-        velocity[i] = (currentVelocity[i] - omega * temp) * decay;
-        output[i] = static_cast<float>(clampedTarget + (change[i] + temp) * decay);
-        finite = finite && std::isfinite(output[i]) && std::isfinite(velocity[i]);
-    }
-
-    // The check runs on the rounded result, so that what is returned never lies past the target.
-    double passed = 0.0;
-    for (int i = 0; i < 3; ++i)
-    {
-        passed += (static_cast<double>(target[i]) - current[i]) * (static_cast<double>(output[i]) - target[i]);
-    }
-    if (passed > 0.0 || !finite)
-    {
-        currentVelocity = zero();
-        return target;
-    }
-    for (int i = 0; i < 3; ++i)
-    {
-        currentVelocity[i] = static_cast<float>(std::clamp(velocity[i], -double(FLT_MAX), double(FLT_MAX)));
-    }
-    return output;
+    const float from[3] = {current.x, current.y, current.z};
+    const float to[3] = {target.x, target.y, target.z};
+    float velocity[3] = {currentVelocity.x, currentVelocity.y, currentVelocity.z};
+    float output[3];
+    Detail::SmoothDampAxes<3>(from, to, velocity, smoothTime, maxSpeed, deltaTime, output);
+    currentVelocity = Vector3(velocity[0], velocity[1], velocity[2]);
+    return Vector3(output[0], output[1], output[2]);
 }
 
 std::ostream& operator<<(std::ostream& os, Vector3 v)

@@ -9,19 +9,6 @@ namespace Wistmoor::Platform
 namespace
 {
 
-std::string TargetName(Object& o)
-{
-    if (auto* c = dynamic_cast<Component*>(&o))
-    {
-        return "'" + c->name() + "'";
-    }
-    if (auto* g = dynamic_cast<GameObject*>(&o))
-    {
-        return "'" + g->name() + "'";
-    }
-    return "an asset";
-}
-
 bool ReadFixedArg(const Json& j, ArgKind kind, MethodArg& out, FieldReadContext& ctx)
 {
     switch (kind)
@@ -118,7 +105,7 @@ void CallList::Invoke(const MethodArg& payload) const
         }
         catch (const std::exception& e)
         {
-            Log::Exception("Response " + c.call + " on " + TargetName(*target) + " threw: " + e.what());
+            Log::Exception("Response " + c.call + " on " + target->LogName() + " threw: " + e.what());
         }
     }
 }

@@ -5,6 +5,12 @@
 namespace Wistmoor::Platform
 {
 
+Object* LinkResolver::ConvertLink(Object&, const LinkTarget&, std::string& error)
+{
+    error = "the link names an object of another type";
+    return nullptr;
+}
+
 namespace Detail
 {
 

@@ -3,8 +3,6 @@
 #include "platform/core/json.h"
 #include "platform/core/object.h"
 #include "platform/math/math.h"
-#include "platform/scene/component.h"
-#include "platform/scene/game_object.h"
 
 #include <array>
 #include <cmath>
@@ -19,6 +17,14 @@ namespace Wistmoor::Platform
 
 const std::vector<std::pair<std::string, int>>* RegisteredEnumNames(std::type_index type);
 
+/// The type a link field wants.
+struct LinkTarget
+{
+    std::type_index type;
+    /// True when the object is of the wanted type.
+    bool (*accepts)(Object&);
+};
+
 /// Turns the links of a file ("obj:ID", "obj:ID/Type", "obj:ID/child/path", "asset:NAME") into objects.
 class LinkResolver
 {
@@ -27,6 +33,10 @@ public:
 
     /// The object a link names, or null with `error` saying why.
     virtual Object* ResolveLink(const std::string& link, std::string& error) = 0;
+
+    /// An object of the wanted type that stands for `found`, which is of another type (a scene gives a game object's
+    /// component, or a component's game object); null with `error` saying why. By default there is none.
+    virtual Object* ConvertLink(Object& found, const LinkTarget& wanted, std::string& error);
 };
 
 /// Where a field is being read, for messages that name the file, the object and the field.
@@ -84,9 +94,9 @@ private:
     std::string _previous;
 };
 
-/// Converts a resolved link target to the type a field wants: a game object, one of its components, or an asset.
+/// Converts a resolved link target to the type a field wants; the resolver converts what is not of that type.
 template <class T>
-T* LinkCast(Object* found, std::string& error)
+T* LinkCast(Object* found, LinkResolver& resolver, std::string& error)
 {
     if (found == nullptr)
     {
@@ -96,39 +106,14 @@ T* LinkCast(Object* found, std::string& error)
     {
         return found;
     }
-    else if constexpr (std::is_same_v<T, GameObject>)
-    {
-        if (auto* go = dynamic_cast<GameObject*>(found))
-        {
-            return go;
-        }
-        if (auto* c = dynamic_cast<Component*>(found))
-        {
-            return &c->gameObject();
-        }
-        error = "the link does not name a game object";
-        return nullptr;
-    }
     else
     {
         if (auto* t = dynamic_cast<T*>(found))
         {
             return t;
         }
-        if constexpr (std::is_base_of_v<Component, T>)
-        {
-            if (auto* go = dynamic_cast<GameObject*>(found))
-            {
-                if (T* c = go->GetComponent<T>())
-                {
-                    return c;
-                }
-                error = "object '" + go->name() + "' has no component of the wanted type";
-                return nullptr;
-            }
-        }
-        error = "the link names an object of another type";
-        return nullptr;
+        const LinkTarget wanted{typeid(T), [](Object& o) { return dynamic_cast<T*>(&o) != nullptr; }};
+        return dynamic_cast<T*>(resolver.ConvertLink(*found, wanted, error));
     }
 }
 
@@ -395,7 +380,7 @@ struct FieldCodec<Ref<T>>
         {
             return ctx.Fail(error);
         }
-        T* target = LinkCast<T>(found, error);
+        T* target = LinkCast<T>(found, *ctx.resolver, error);
         if (target == nullptr)
         {
             return ctx.Fail("\"" + j.get<std::string>() + "\": " + error);

@@ -1,7 +1,6 @@
 #include "platform/reflection/type_registry.h"
 
 #include "platform/core/log.h"
-#include "platform/scene/transform.h"
 
 #include <algorithm>
 
@@ -142,7 +141,5 @@ bool InvokeMethod(Object& target, const std::string& method, const MethodArg& ar
     m->invoke(target, arg);
     return true;
 }
-
-[[maybe_unused]] static const bool transformRegistered = TypeRegistry::Instance().RegisterOther<Transform>("Transform");
 
 } // namespace Wistmoor::Platform

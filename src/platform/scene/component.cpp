@@ -19,6 +19,11 @@ const std::string& Component::name() const
     return _gameObject->name();
 }
 
+std::string Component::LogName() const
+{
+    return "'" + name() + "'";
+}
+
 const std::string& Component::tag() const
 {
     return _gameObject->tag;

@@ -32,6 +32,8 @@ public:
     /// The object's name.
     const std::string& name() const;
 
+    std::string LogName() const override;
+
     const std::string& tag() const;
 
     bool CompareTag(const std::string& tag) const;
@@ -122,7 +124,6 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
-    friend class Engine;
     friend class SceneLoader;
 
     GameObject* _gameObject = nullptr;

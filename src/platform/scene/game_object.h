@@ -32,6 +32,8 @@ public:
 
     void SetName(std::string name) { _name = std::move(name); }
 
+    std::string LogName() const override { return "'" + _name + "'"; }
+
     Transform& transform() const { return *_transform; }
 
     Scene& scene() const { return *_scene; }

@@ -261,6 +261,68 @@ void Scene::AwakeAll()
     }
 }
 
+bool Scene::StillActive(Engine& engine, const Scene* scene)
+{
+    return engine.activeScene() == scene;
+}
+
+void Scene::RunStarts()
+{
+    // Components added during the pass start in the next frame; a scene loaded by a Start ends the pass.
+    Engine& engine = _engine;
+    std::size_t count = _components.size();
+    for (std::size_t i = 0; i < count && i < _components.size(); ++i)
+    {
+        Component* c = _components[i];
+        if (c == nullptr || c->_started || !c->_awoken || c->destroyRequested() || !c->isActiveAndEnabled())
+        {
+            continue;
+        }
+        c->_started = true;
+        Call(*c, "Start", [&] { c->Start(); });
+        if (!StillActive(engine, this))
+        {
+            return;
+        }
+    }
+}
+
+template <class Fn>
+void Scene::ForEachRunning(const char* hook, Fn fn)
+{
+    // Components added during the pass wait for the next frame's Start.
+    Engine& engine = _engine;
+    std::size_t count = _components.size();
+    for (std::size_t i = 0; i < count && i < _components.size(); ++i)
+    {
+        Component* c = _components[i];
+        if (c == nullptr || !c->_started || c->destroyRequested() || !c->isActiveAndEnabled())
+        {
+            continue;
+        }
+        Call(*c, hook, [&] { fn(*c); });
+        if (!StillActive(engine, this))
+        {
+            return;
+        }
+    }
+}
+
+void Scene::RunFixedUpdates()
+{
+    ForEachRunning("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
+}
+
+void Scene::RunUpdates()
+{
+    ForEachRunning("Update", [](Component& c) { c.Update(); });
+}
+
+void Scene::RunLateUpdates()
+{
+    ForEachRunning("LateUpdate", [](Component& c) { c.LateUpdate(); });
+}
+
 void Scene::CollectSubtree(GameObject& object, std::vector<GameObject*>& out) const
 {
     out.push_back(&object);

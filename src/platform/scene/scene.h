@@ -117,10 +117,22 @@ public:
     /// Every component, in creation order; destroyed ones are null until the end of the frame.
     const std::vector<Component*>& components() const { return _components; }
 
-    //--- Engine internals: lifecycle.
+    //--- Engine internals: lifecycle. The engine orders the phases of a frame; the scene makes every component call.
 
     /// Calls Awake then OnEnable, component by component in creation order, on every active object; loading uses it.
     void AwakeAll();
+
+    /// Start of every enabled component that has not started yet, in creation order (frame step 2).
+    void RunStarts();
+
+    /// FixedUpdate of every started, enabled component (inside a physics step).
+    void RunFixedUpdates();
+
+    /// Update of every started, enabled component (frame step 4).
+    void RunUpdates();
+
+    /// LateUpdate of every started, enabled component (frame step 7).
+    void RunLateUpdates();
 
     /// Carries out the destroys requested this frame (and those they request in turn).
     void ProcessDestroys();
@@ -152,6 +164,10 @@ public:
     static void LogHookException(Component& component, const char* hook, const char* what);
 
 private:
+    template <class Fn>
+    void ForEachRunning(const char* hook, Fn fn);
+    /// False once a call made by the scene has replaced it as the active scene (it may be gone already).
+    static bool StillActive(Engine& engine, const Scene* scene);
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& component);
     void CollectSubtree(GameObject& object, std::vector<GameObject*>& out) const;

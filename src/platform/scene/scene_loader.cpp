@@ -351,15 +351,15 @@ GameObject* SceneLoader::Build(const Json& input, Transform* parent, Scope& scop
         return nullptr;
     }
     Json merged;
-    const Json* description = &input;
+    const bool instance = input.contains("prefab");
+    const Json& description = instance ? merged : input;
     Scope* objectScope = &scope;
-    if (input.contains("prefab"))
+    if (instance)
     {
         if (!MergePrefab(input, merged, where))
         {
             return nullptr;
         }
-        description = &merged;
         // Ids inside a prefab are its own: each instance gets a scope of its own.
         _scopes.push_back(std::make_unique<Scope>());
         objectScope = _scopes.back().get();
@@ -382,57 +382,20 @@ GameObject* SceneLoader::Build(const Json& input, Transform* parent, Scope& scop
                 --depth;
             }
         }
-    } guard{_prefabDepth, description == &merged};
+    } guard{_prefabDepth, instance};
 
-    for (const auto& [key, value] : description->items())
+    std::string name;
+    if (!CheckObjectKeys(description, where) || !ReadObjectName(description, where, name))
     {
-        if (ObjectKeys().count(key) == 0)
-        {
-            Fail(where + ": unknown member '" + key + "'");
-            return nullptr;
-        }
-    }
-    std::string name = "GameObject";
-    if (auto it = description->find("name"); it != description->end())
-    {
-        if (!it->is_string())
-        {
-            Fail(where + ": field 'name': expected a text, found " + JsonKindName(*it));
-            return nullptr;
-        }
-        name = it->get<std::string>();
-    }
-    else if (auto id = description->find("id"); id != description->end() && id->is_string())
-    {
-        name = id->get<std::string>();
+        return nullptr;
     }
     GameObject& object = _scene.CreateGameObject(name, parent);
     _created.push_back(&object);
-    if (auto id = input.find("id"); id != input.end())
+    if (!RegisterObjectId(input, object, scope, instance, where))
     {
-        if (!id->is_string() || id->get<std::string>().empty())
-        {
-            Fail(where + ": field 'id': expected a non-empty text");
-            return nullptr;
-        }
-        const std::string& text = id->get<std::string>();
-        if (text.find('/') != std::string::npos)
-        {
-            Fail(where + ": field 'id': \"" + text + "\" may not contain '/'");
-            return nullptr;
-        }
-        if (scope.ids.count(text) != 0)
-        {
-            Fail(where + ": field 'id': \"" + text + "\" is used twice in this file");
-            return nullptr;
-        }
-        scope.ids[text] = &object;
-        if (_registerFileIds && scope.parent == nullptr && _prefabDepth == (description == &merged ? 1 : 0))
-        {
-            _scene.SetFileId(object, text);
-        }
+        return nullptr;
     }
-    if (description == &merged)
+    if (instance)
     {
         // Inside the instance, the prefab's own root id names the instance root.
         if (auto id = merged.find("id"); id != merged.end() && id->is_string())
@@ -440,87 +403,161 @@ GameObject* SceneLoader::Build(const Json& input, Transform* parent, Scope& scop
             objectScope->ids[id->get<std::string>()] = &object;
         }
     }
-    if (!ApplyObjectKeys(*description, object, where))
+    if (!ApplyObjectKeys(description, object, where) || !AddComponents(description, object, *objectScope, where) ||
+        !BuildChildren(description, object, *objectScope, where))
     {
         return nullptr;
     }
-    if (auto components = description->find("components"); components != description->end())
-    {
-        if (!components->is_array())
-        {
-            Fail(where + ": field 'components': expected an array");
-            return nullptr;
-        }
-        for (std::size_t i = 0; i < components->size(); ++i)
-        {
-            const Json& c = (*components)[i];
-            std::string cwhere = where + ", component #" + std::to_string(i);
-            if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-            {
-                Fail(cwhere + ": expected an object with a \"type\"");
-                return nullptr;
-            }
-            const std::string& typeName = c["type"].get<std::string>();
-            cwhere = where + ", component " + typeName;
-            const TypeInfo* type = TypeRegistry::Instance().Find(typeName);
-            if (typeName == "Transform")
-            {
-                Fail(cwhere + ": every object has a transform; give \"position\", \"rotation\" and \"scale\" on the "
-                              "object instead");
-                return nullptr;
-            }
-            if (type == nullptr || type->kind != TypeKind::Component || !type->create)
-            {
-                Fail(cwhere + ": unknown component type \"" + typeName + "\"");
-                return nullptr;
-            }
-            std::unique_ptr<Object> made = type->create();
-            auto* component = dynamic_cast<Component*>(made.get());
-            if (component == nullptr)
-            {
-                Fail(cwhere + ": \"" + typeName + "\" is not a component");
-                return nullptr;
-            }
-            made.release();
-            Json fields = c;
-            fields.erase("type");
-            if (auto enabled = fields.find("enabled"); enabled != fields.end())
-            {
-                if (!enabled->is_boolean())
-                {
-                    Fail(cwhere + ": field 'enabled': expected true or false");
-                    delete component;
-                    return nullptr;
-                }
-                component->SetEnabled(enabled->get<bool>());
-                fields.erase("enabled");
-            }
-            // Added without Awake: the scene runs Awake for everything once all fields are set.
-            component->_gameObject = &object;
-            object._components.emplace_back(component);
-            _scene.RegisterComponent(*component);
-            _pending.push_back(PendingComponent{component, type, std::move(fields), cwhere, objectScope});
-        }
-    }
-    if (auto children = description->find("children"); children != description->end())
-    {
-        if (!children->is_array())
-        {
-            Fail(where + ": field 'children': expected an array");
-            return nullptr;
-        }
-        for (std::size_t i = 0; i < children->size(); ++i)
-        {
-            const Json& child = (*children)[i];
-            std::string cwhere = where.substr(0, where.size() - 1) + "/" + Describe(child, "#" + std::to_string(i)) +
-                                 "'";
-            if (Build(child, &object.transform(), *objectScope, cwhere) == nullptr)
-            {
-                return nullptr;
-            }
-        }
-    }
     return &object;
+}
+
+bool SceneLoader::CheckObjectKeys(const Json& description, const std::string& where)
+{
+    for (const auto& [key, value] : description.items())
+    {
+        if (ObjectKeys().count(key) == 0)
+        {
+            return Fail(where + ": unknown member '" + key + "'");
+        }
+    }
+    return true;
+}
+
+bool SceneLoader::ReadObjectName(const Json& description, const std::string& where, std::string& name)
+{
+    name = "GameObject";
+    if (auto it = description.find("name"); it != description.end())
+    {
+        if (!it->is_string())
+        {
+            return Fail(where + ": field 'name': expected a text, found " + JsonKindName(*it));
+        }
+        name = it->get<std::string>();
+    }
+    else if (auto id = description.find("id"); id != description.end() && id->is_string())
+    {
+        name = id->get<std::string>();
+    }
+    return true;
+}
+
+bool SceneLoader::RegisterObjectId(const Json& input, GameObject& object, Scope& scope, bool instance,
+                                   const std::string& where)
+{
+    auto id = input.find("id");
+    if (id == input.end())
+    {
+        return true;
+    }
+    if (!id->is_string() || id->get<std::string>().empty())
+    {
+        return Fail(where + ": field 'id': expected a non-empty text");
+    }
+    const std::string& text = id->get<std::string>();
+    if (text.find('/') != std::string::npos)
+    {
+        return Fail(where + ": field 'id': \"" + text + "\" may not contain '/'");
+    }
+    if (scope.ids.count(text) != 0)
+    {
+        return Fail(where + ": field 'id': \"" + text + "\" is used twice in this file");
+    }
+    scope.ids[text] = &object;
+    // The scene finds the file's own objects by id at run time (an instance's root, but nothing inside a prefab).
+    if (_registerFileIds && scope.parent == nullptr && _prefabDepth == (instance ? 1 : 0))
+    {
+        _scene.SetFileId(object, text);
+    }
+    return true;
+}
+
+bool SceneLoader::AddComponents(const Json& description, GameObject& object, Scope& scope, const std::string& where)
+{
+    auto components = description.find("components");
+    if (components == description.end())
+    {
+        return true;
+    }
+    if (!components->is_array())
+    {
+        return Fail(where + ": field 'components': expected an array");
+    }
+    for (std::size_t i = 0; i < components->size(); ++i)
+    {
+        if (!AddComponent((*components)[i], where + ", component #" + std::to_string(i), object, scope, where))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SceneLoader::AddComponent(const Json& c, const std::string& numbered, GameObject& object, Scope& scope,
+                               const std::string& where)
+{
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+    {
+        return Fail(numbered + ": expected an object with a \"type\"");
+    }
+    const std::string& typeName = c["type"].get<std::string>();
+    std::string cwhere = where + ", component " + typeName;
+    const TypeInfo* type = TypeRegistry::Instance().Find(typeName);
+    if (typeName == "Transform")
+    {
+        return Fail(cwhere + ": every object has a transform; give \"position\", \"rotation\" and \"scale\" on the "
+                             "object instead");
+    }
+    if (type == nullptr || type->kind != TypeKind::Component || !type->create)
+    {
+        return Fail(cwhere + ": unknown component type \"" + typeName + "\"");
+    }
+    std::unique_ptr<Object> made = type->create();
+    auto* component = dynamic_cast<Component*>(made.get());
+    if (component == nullptr)
+    {
+        return Fail(cwhere + ": \"" + typeName + "\" is not a component");
+    }
+    Json fields = c;
+    fields.erase("type");
+    if (auto enabled = fields.find("enabled"); enabled != fields.end())
+    {
+        if (!enabled->is_boolean())
+        {
+            return Fail(cwhere + ": field 'enabled': expected true or false");
+        }
+        component->SetEnabled(enabled->get<bool>());
+        fields.erase("enabled");
+    }
+    made.release();
+    // Added without Awake: the scene runs Awake for everything once all fields are set.
+    component->_gameObject = &object;
+    object._components.emplace_back(component);
+    _scene.RegisterComponent(*component);
+    _pending.push_back(PendingComponent{component, type, std::move(fields), cwhere, &scope});
+    return true;
+}
+
+bool SceneLoader::BuildChildren(const Json& description, GameObject& object, Scope& scope, const std::string& where)
+{
+    auto children = description.find("children");
+    if (children == description.end())
+    {
+        return true;
+    }
+    if (!children->is_array())
+    {
+        return Fail(where + ": field 'children': expected an array");
+    }
+    for (std::size_t i = 0; i < children->size(); ++i)
+    {
+        const Json& child = (*children)[i];
+        std::string cwhere = where.substr(0, where.size() - 1) + "/" + Describe(child, "#" + std::to_string(i)) + "'";
+        if (Build(child, &object.transform(), scope, cwhere) == nullptr)
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SceneLoader::ApplyObjectKeys(const Json& description, GameObject& object, const std::string& where)
@@ -695,6 +732,32 @@ Object* SceneLoader::ResolveLink(const std::string& link, std::string& error)
         object = &child->gameObject();
     }
     return object;
+}
+
+Object* SceneLoader::ConvertLink(Object& found, const LinkTarget& wanted, std::string& error)
+{
+    if (wanted.type == typeid(GameObject))
+    {
+        if (auto* c = dynamic_cast<Component*>(&found))
+        {
+            return &c->gameObject();
+        }
+        error = "the link does not name a game object";
+        return nullptr;
+    }
+    if (auto* object = dynamic_cast<GameObject*>(&found))
+    {
+        for (const auto& c : object->components())
+        {
+            if (wanted.accepts(*c))
+            {
+                return c.get();
+            }
+        }
+        error = "object '" + object->name() + "' has no component of the wanted type";
+        return nullptr;
+    }
+    return LinkResolver::ConvertLink(found, wanted, error);
 }
 
 } // namespace Wistmoor::Platform

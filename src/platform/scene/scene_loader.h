@@ -11,8 +11,10 @@
 namespace Wistmoor::Platform
 {
 
+class Component;
 class GameObject;
 class Scene;
+class Transform;
 struct Prefab;
 struct TypeInfo;
 
@@ -41,6 +43,9 @@ public:
 
     Object* ResolveLink(const std::string& link, std::string& error) override;
 
+    /// A link to an object stands for its first component of the wanted type; one to a component, for its object.
+    Object* ConvertLink(Object& found, const LinkTarget& wanted, std::string& error) override;
+
 private:
     struct Scope
     {
@@ -57,7 +62,17 @@ private:
         Scope* scope;
     };
 
+    /// Builds one object description (a prefab instance is merged with its prefab first) and its children.
     GameObject* Build(const Json& description, Transform* parent, Scope& scope, const std::string& where);
+    bool CheckObjectKeys(const Json& description, const std::string& where);
+    bool ReadObjectName(const Json& description, const std::string& where, std::string& name);
+    /// Enters the object's "id" in its scope and, for the scene file's own objects, in the scene.
+    bool RegisterObjectId(const Json& input, GameObject& object, Scope& scope, bool instance, const std::string& where);
+    bool AddComponents(const Json& description, GameObject& object, Scope& scope, const std::string& where);
+    /// One entry of "components"; `numbered` names it by position until its type is known.
+    bool AddComponent(const Json& entry, const std::string& numbered, GameObject& object, Scope& scope,
+                      const std::string& where);
+    bool BuildChildren(const Json& description, GameObject& object, Scope& scope, const std::string& where);
     bool ApplyObjectKeys(const Json& description, GameObject& object, const std::string& where);
     bool MergePrefab(const Json& instance, Json& merged, const std::string& where);
     bool ReadAllFields();

@@ -1,6 +1,7 @@
 #include "platform/scene/transform.h"
 
 #include "platform/core/log.h"
+#include "platform/reflection/type_registry.h"
 #include "platform/scene/scene.h"
 
 #include <algorithm>
@@ -207,5 +208,8 @@ int Transform::GetSiblingIndex() const
     auto it = std::find(_parent->_children.begin(), _parent->_children.end(), this);
     return static_cast<int>(it - _parent->_children.begin());
 }
+
+// Known by name so that links can say "obj:ID/Transform"; files never add one, every object has its own.
+[[maybe_unused]] static const bool transformRegistered = TypeRegistry::Instance().RegisterOther<Transform>("Transform");
 
 } // namespace Wistmoor::Platform

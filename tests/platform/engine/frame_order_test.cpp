@@ -279,4 +279,83 @@ TEST(Lifecycle, AnExceptionInAHookIsLoggedAndTheFrameGoesOn)
     EXPECT_NE(std::find(journal.begin(), journal.end(), "After.Update@1"), journal.end());
 }
 
+// A component call that loads another scene at once ends the old scene's calls for the rest of the frame: its
+// components are gone, and the new scene's first calls come in the next frame.
+TEST(Lifecycle, ASceneLoadedInsideAPhaseEndsTheOldScenesCallsThatFrame)
+{
+    enum class Phase
+    {
+        Start,
+        FixedUpdate,
+        Update,
+        LateUpdate,
+    };
+
+    struct Swapper : Recorder
+    {
+        Swapper(std::vector<std::string>& journal, Phase phase)
+            : Recorder(journal)
+            , phase(phase)
+        {
+        }
+
+        void Start() override { SwapIn(Phase::Start); }
+
+        void FixedUpdate() override { SwapIn(Phase::FixedUpdate); }
+
+        void Update() override { SwapIn(Phase::Update); }
+
+        void LateUpdate() override { SwapIn(Phase::LateUpdate); }
+
+        void SwapIn(Phase now)
+        {
+            if (now == phase)
+            {
+                engine().sceneManager().CreateEmptyScene("Next");
+            }
+        }
+
+        Phase phase;
+    };
+
+    struct Case
+    {
+        Phase phase;
+        const char* laterCallsBefore;
+        const char* name;
+    };
+
+    const Case cases[] = {
+        {Phase::Start, "", "in Start"},
+        {Phase::FixedUpdate, "Later.Start@1", "in FixedUpdate"},
+        {Phase::Update, "Later.Start@1 Later.FixedUpdate@1", "in Update"},
+        {Phase::LateUpdate, "Later.Start@1 Later.FixedUpdate@1 Later.Update@1", "in LateUpdate"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> journal; // outlives the world, whose shutdown still writes to it
+        TestWorld w;
+        w.Create("Swapper").AddComponent<Swapper>(journal, c.phase);
+        w.Create("Later").AddComponent<Recorder>(journal);
+        journal.clear();
+        w.StepFrames(1);
+
+        std::string later;
+        for (const std::string& line : journal)
+        {
+            const bool ending =
+                line.find("OnDisable") != std::string::npos || line.find("OnDestroy") != std::string::npos;
+            if (line.rfind("Later.", 0) == 0 && !ending)
+            {
+                later += (later.empty() ? "" : " ") + line;
+            }
+        }
+        EXPECT_EQ(later, c.laterCallsBefore);
+        EXPECT_NE(std::find(journal.begin(), journal.end(), "Later.OnDestroy@1"), journal.end());
+        EXPECT_EQ(w.scene().name(), "Next");
+        w.StepFrames(1);
+    }
+}
+
 } // namespace Wistmoor::Testing

@@ -75,6 +75,54 @@ public:
         Flag flag{destroyed};
         co_await Wait{100};
     }
+
+    //--- Sequences that await sequences.
+
+    // `waits` steps of 0.1 s; none finishes at once.
+    Sequence Steps(std::string label, int waits)
+    {
+        Note(label + ".begin");
+        for (int i = 0; i < waits; ++i)
+        {
+            co_await Wait{0.1f};
+        }
+        Note(label + ".end");
+    }
+
+    Sequence AwaitsChild(int childWaits)
+    {
+        Note("parent.begin");
+        co_await Steps("child", childWaits);
+        Note("parent.end");
+        co_await Wait{0.1f};
+        Note("parent.last");
+    }
+
+    // Each level awaits the next; the innermost waits 0.1 s, or fails after it when `fails`.
+    Sequence Nested(int depth, bool fails)
+    {
+        Note("in" + std::to_string(depth));
+        if (depth > 0)
+        {
+            co_await Nested(depth - 1, fails);
+        }
+        else if (fails)
+        {
+            co_await Throws();
+        }
+        else
+        {
+            co_await Wait{0.1f};
+        }
+        Note("out" + std::to_string(depth));
+    }
+
+    Sequence AwaitsHeldFlag(bool* parentDestroyed, bool* childDestroyed)
+    {
+        Flag flag{parentDestroyed};
+        co_await HoldsFlag(childDestroyed);
+        Note("parent.never");
+    }
 };
 
 } // namespace
@@ -280,6 +328,87 @@ TEST(Timers, TimersEndWithTheirObject)
     w.StepFrames(5);
     EXPECT_EQ(calls, 4);
     EXPECT_EQ(w.engine().timers().Count(), 0u);
+}
+
+TEST(ChildSequences, AParentResumesInTheStepItsChildFinishes)
+{
+    struct Case
+    {
+        int childWaits;
+        std::vector<std::string> afterStart;
+        std::vector<std::string> afterFrames;
+        const char* name;
+    };
+
+    const Case cases[] = {
+        {0,
+         {"parent.begin@0", "child.begin@0", "child.end@0", "parent.end@0"},
+         {"parent.begin@0", "child.begin@0", "child.end@0", "parent.end@0", "parent.last@5"},
+         "a child that finishes at once"},
+        {2,
+         {"parent.begin@0", "child.begin@0"},
+         {"parent.begin@0", "child.begin@0", "child.end@10", "parent.end@10", "parent.last@15"},
+         "a child that waits twice"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        auto& s = w.CreateWith<Stepper>("S");
+        s.StartSequence("P", s.AwaitsChild(c.childWaits));
+        EXPECT_EQ(s.steps, c.afterStart);
+        EXPECT_TRUE(s.IsSequenceRunning("P"));
+        w.StepFrames(20);
+        EXPECT_EQ(s.steps, c.afterFrames);
+        EXPECT_FALSE(s.IsSequenceRunning("P"));
+        EXPECT_EQ(w.engine().sequences().Count(), 0u);
+    }
+}
+
+TEST(ChildSequences, NestedChildrenRunInsideOutWithinOneStep)
+{
+    TestWorld w;
+    auto& s = w.CreateWith<Stepper>("S");
+    s.StartSequence("N", s.Nested(2, false));
+    EXPECT_EQ(s.steps, (std::vector<std::string>{"in2@0", "in1@0", "in0@0"}));
+    w.StepFrames(10);
+    EXPECT_EQ(s.steps, (std::vector<std::string>{"in2@0", "in1@0", "in0@0", "out0@5", "out1@5", "out2@5"}));
+    EXPECT_EQ(w.engine().sequences().Count(), 0u);
+}
+
+TEST(ChildSequences, StoppingTheParentDestroysTheChildWhereItWaits)
+{
+    TestWorld w;
+    auto& s = w.CreateWith<Stepper>("S");
+    bool parentDestroyed = false;
+    bool childDestroyed = false;
+    s.StartSequence("P", s.AwaitsHeldFlag(&parentDestroyed, &childDestroyed));
+    w.StepFrames(2);
+    s.StopSequence("P");
+    EXPECT_TRUE(parentDestroyed);
+    EXPECT_TRUE(childDestroyed);
+    w.StepFrames(2);
+    EXPECT_TRUE(s.steps.empty());
+    EXPECT_EQ(w.engine().sequences().Count(), 0u);
+
+    // Deactivating the object ends a child that awaits a grandchild the same way.
+    s.StartSequence("N", s.Nested(2, false));
+    s.gameObject().SetActive(false);
+    s.gameObject().SetActive(true);
+    w.StepFrames(10);
+    EXPECT_EQ(s.steps, (std::vector<std::string>{"in2@4", "in1@4", "in0@4"}));
+}
+
+TEST(ChildSequences, AFailingChildEndsEveryParentAndIsLoggedOnceUnderTheStartedName)
+{
+    TestWorld w;
+    auto& s = w.CreateWith<Stepper>("S");
+    s.StartSequence("Deep", s.Nested(1, true));
+    w.StepFrames(3);
+    EXPECT_EQ(s.steps, (std::vector<std::string>{"in1@0", "in0@0"}));
+    EXPECT_FALSE(s.IsSequenceRunning("Deep"));
+    EXPECT_EQ(w.CountLog(LogType::Exception, "Sequence \"Deep\" on 'S' failed and was ended: broken"), 1);
+    EXPECT_EQ(w.CountLog(LogType::Exception, "failed"), 1);
 }
 
 } // namespace Wistmoor::Testing
