@@ -215,6 +215,8 @@ private:
     void DistanceActivationChecker();
     /// Ends the noise-heard reaction early; `EnemyAggro` is started by the caller where it should be.
     void CutNoiseReactionShort();
+    /// The player is held by an enemy's embrace (this one's or another's), from its start to the checkpoint reload.
+    bool PlayerHeld() const;
     void SetTrigger(const char* trigger);
     void ResetTrigger(const char* trigger);
     Platform::Vector3 PlayerPosition() const;

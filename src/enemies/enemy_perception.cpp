@@ -7,17 +7,25 @@
 #include "platform/render/light.h"
 #include "platform/render/particle_system.h"
 #include "platform/scene/scene.h"
+#include "player/movement.h"
 
 namespace Wistmoor::Enemies
 {
 
 using namespace Platform;
 
+bool Enemy::PlayerHeld() const
+{
+    const Movement* movement = _movement.get();
+    return movement != nullptr && movement->GetIsAttacked();
+}
+
 void Enemy::Perception()
 {
     ViewLightConeControl();
-    // Right after an embrace began in the chase step the enemy is inactive and hears nothing.
-    if (!_active && !_playerHeard)
+    // Right after an embrace began in the chase step the enemy is inactive and hears nothing. A player held by an
+    // enemy is caught already: nobody notices them again until the checkpoint lets them go.
+    if ((!_active && !_playerHeard) || PlayerHeld())
     {
         return;
     }
@@ -144,7 +152,7 @@ void Enemy::OnTriggerExit(Collider& other)
 void Enemy::OnTriggerStayLoop()
 {
     // Runs whatever the enemy is doing (reacting, embracing, lying down) as long as the player stayed in the sphere.
-    if (!_onTriggerStayActive || !_player || !thisEnemy)
+    if (!_onTriggerStayActive || !_player || !thisEnemy || PlayerHeld())
     {
         return;
     }
@@ -174,7 +182,9 @@ void Enemy::OnTriggerStayLoop()
 bool Enemy::ChasesPlayer() const
 {
     // A pushed-down enemy keeps its aggro flag while it lies, but gets up calm.
-    return !behaviourInactive && (_isHugging || _playerHeard || (_isAggro && _active));
+    const EnemyCondition now = condition();
+    return now == EnemyCondition::Heard || now == EnemyCondition::Aggro || now == EnemyCondition::Embrace ||
+           now == EnemyCondition::Attack;
 }
 
 bool Enemy::WouldNotice(Vector3 position) const
