@@ -69,8 +69,22 @@ const char* SetUntilScene(RunOptions& options, const std::string& value)
     return nullptr;
 }
 
+// --fps N, or --fps jitter:SEED for uneven frames between 8 and 40 ms, as a phone's are, from a generator seeded
+// by SEED.
 const char* SetFps(RunOptions& options, const std::string& value)
 {
+    options.fpsGiven = true;
+    if (value.rfind("jitter:", 0) == 0)
+    {
+        const std::string seed = value.substr(7);
+        if (seed.empty() || seed.size() > 9 || seed.find_first_not_of("0123456789") != std::string::npos)
+        {
+            return "needs a whole number SEED after jitter:";
+        }
+        options.fpsJitter = true;
+        options.fpsJitterSeed = static_cast<std::uint32_t>(std::stoul(seed));
+        return nullptr;
+    }
     double number = 0;
     if (!ParseCount(value, number))
     {
@@ -81,7 +95,6 @@ const char* SetFps(RunOptions& options, const std::string& value)
         return "needs a number from 1 to 1000";
     }
     options.fps = static_cast<int>(number);
-    options.fpsGiven = true;
     return nullptr;
 }
 
@@ -151,7 +164,7 @@ const std::vector<Flag>& Flags()
         {"--trace",        "FILE|-", "writes every event as a JSON line (-: to stdout)",    Text<&O::tracePath>},
         {"--trace-motion", nullptr,  "adds the motion-matching choices to the trace",       Switch<&O::traceMotion>},
         {"--prefs",        "PATH",   "saved game and settings; :memory: keeps none",        Text<&O::preferencesPath>},
-        {"--fps",          "N",      "frames a second (50 headless, 60 in a window)",       SetFps},
+        {"--fps",          "N",      "frames a second (50 headless, 60 in a window), or jitter:SEED", SetFps},
         {"--demo",         nullptr,  "plays the whole game's walkthrough, summarised",      Switch<&O::demo>},
         {"--window",       "WxH",    "window and screenshot size (default 1280x720)",       SetWindow},
         {"--debug-draw",   nullptr,  "starts with the debug overlay (F1 toggles it)",       Switch<&O::debugDraw>},
@@ -159,6 +172,7 @@ const std::vector<Flag>& Flags()
         {"--every",        "S",      "game seconds between two screenshots (default 1)",    SetEvery},
         {"--summary",      nullptr,  "prints a summary of the run at its end",              Switch<&O::summary>},
         {"--until-end",    nullptr,  "stops once the credits end (else exits with 3)",      Switch<&O::untilEnd>},
+        {"--audio-out",    "FILE",   "headless: writes the mixed sound to a WAV file",      Text<&O::audioOutPath>},
         {"--help",         nullptr,  "prints this help and exits",                          Switch<&O::help>, "-h"},
     };
     // clang-format on

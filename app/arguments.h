@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct RunOptions
     std::string preferencesPath;
     /// Frames per second of the scripted clock; in a window, the most frames drawn per second.
     int fps = 50;
+    /// --fps jitter:SEED: headless frames of uneven length (8 to 40 ms) from a generator seeded by the seed.
+    bool fpsJitter = false;
+    std::uint32_t fpsJitterSeed = 0;
     /// Whether --seconds / --fps were given (a window runs until it is closed, at 60 frames per second, unless).
     bool secondsGiven = false;
     bool fpsGiven = false;
@@ -41,6 +45,8 @@ struct RunOptions
     bool summary = false;
     /// Headless: stops once the credits have ended, and fails (status 3) when the run ends before they did.
     bool untilEnd = false;
+    /// Headless: the WAV file the mixed sound of the run is written to (empty: none).
+    std::string audioOutPath;
     /// --help: print Help() and exit 0 instead of running.
     bool help = false;
 };

@@ -1,5 +1,7 @@
 #include "runner.h"
 
+#include "platform/audio/audio_engine.h"
+#include "frame_clock.h"
 #include "platform/core/json.h"
 #include "platform/core/log.h"
 #include "platform/core/trace.h"
@@ -14,11 +16,16 @@
 #include "screenshots.h"
 #include "trace_summary.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Wistmoor::App
 {
@@ -100,6 +107,48 @@ public:
 
 private:
     int _hook;
+};
+
+// Keeps the log's messages from the start of a run until the trace and the summary listen, then hands them over:
+// the preference store opens (and may fail) before either exists, and with the summary on stderr is off by then.
+class EarlyLog
+{
+public:
+    EarlyLog()
+        : _hook(Log::AddHook([this](const std::string& message, const std::string&, LogType type)
+                             { _messages.emplace_back(type, message); }))
+    {
+    }
+
+    ~EarlyLog() { Stop(); }
+
+    EarlyLog(const EarlyLog&) = delete;
+    EarlyLog& operator=(const EarlyLog&) = delete;
+
+    /// Stops keeping messages: from here on the trace or the summary hears them itself.
+    void Stop()
+    {
+        if (_hook != 0)
+        {
+            Log::RemoveHook(_hook);
+            _hook = 0;
+        }
+    }
+
+    /// Gives the kept messages to the trace as "log" events, in their order.
+    void HandOver()
+    {
+        Stop();
+        for (const auto& [type, message] : _messages)
+        {
+            Trace::Emit("log", Json{{"level", LogTypeName(type)}, {"msg", message}});
+        }
+        _messages.clear();
+    }
+
+private:
+    int _hook;
+    std::vector<std::pair<LogType, std::string>> _messages;
 };
 
 // Feeds the trace into a summary while it lives.
@@ -222,6 +271,7 @@ void TraceSceneLoads(SceneManager& scenes)
 
 int RunHeadless(const RunOptions& options)
 {
+    EarlyLog early;
     // The script is read before anything starts, so that a malformed line stops the run before its first frame.
     InputScriptParseResult script;
     if (!options.inputScript.empty())
@@ -251,6 +301,7 @@ int RunHeadless(const RunOptions& options)
         }
     }
     std::string traceError;
+    early.Stop();
     std::unique_ptr<RunTrace> trace = RunTrace::Open(engine, options, traceError);
     if (!traceError.empty())
     {
@@ -269,10 +320,16 @@ int RunHeadless(const RunOptions& options)
             logToTrace = std::make_unique<LogToTrace>();
         }
     }
+    early.HandOver();
 
     if (Input* input = engine.GetSystem<Input>())
     {
         input->SetScreenSize(options.windowWidth, options.windowHeight);
+    }
+    AudioEngine* audio = options.audioOutPath.empty() ? nullptr : engine.GetSystem<AudioEngine>();
+    if (audio != nullptr)
+    {
+        audio->StartCapture();
     }
 
     SceneManager& scenes = engine.sceneManager();
@@ -300,28 +357,35 @@ int RunHeadless(const RunOptions& options)
         screenshots = ScreenshotWriter::Start(options);
     }
 
-    const float frame = 1.0f / static_cast<float>(options.fps);
-    const long long frames = static_cast<long long>(options.seconds * static_cast<float>(options.fps) + 0.5f);
-    for (long long i = 0; i < frames; ++i)
+    // The display runs at --fps, or unevenly with a jittered clock; the game steps in whole physics steps of it.
+    DisplayClock display(options.fps, options.fpsJitter, options.fpsJitterSeed);
+    SteadyFrames steady;
+    auto stop = [&]
     {
-        engine.Frame(frame);
+        return engine.application().quitRequested() ||
+               (options.untilScene >= 0 && engine.activeScene() != nullptr &&
+                engine.activeScene()->buildIndex() == options.untilScene) ||
+               (options.untilEnd && summary.creditsEnded());
+    };
+    const auto end = static_cast<std::int64_t>(std::llround(static_cast<double>(options.seconds) * 1e6));
+    while (display.now() < end)
+    {
+        const std::int64_t before = display.now();
+        steady.Advance(engine, std::min(display.Next(), end - before), stop);
         if (screenshots != nullptr)
         {
             screenshots->AfterFrame(engine);
         }
-        if (engine.application().quitRequested())
+        if (stop())
         {
             break;
         }
-        if (options.untilScene >= 0 && engine.activeScene() != nullptr &&
-            engine.activeScene()->buildIndex() == options.untilScene)
-        {
-            break;
-        }
-        if (options.untilEnd && summary.creditsEnded())
-        {
-            break;
-        }
+    }
+    std::string audioError;
+    if (audio != nullptr && !audio->WriteCapture(options.audioOutPath, audioError))
+    {
+        std::cerr << "wistmoor: " << audioError << "\n";
+        return 1;
     }
     logToTrace.reset();
     summary.RunEnded(engine.time().time());

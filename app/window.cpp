@@ -1,5 +1,6 @@
 #include "window.h"
 
+#include "frame_clock.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/core/log.h"
 #include "platform/engine/application.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -72,6 +74,10 @@ int RunWindow(const RunOptions& options)
     }
     Input& input = *engine.GetSystem<Input>();
     DeviceInputSource device(input);
+    if (!device.EnableControllers(error))
+    {
+        std::cerr << "wistmoor: " << error << "; the keyboard, mouse and touch still play\n";
+    }
     input.SetScreenSize(window->width(), window->height());
     if (!options.inputScript.empty())
     {
@@ -104,6 +110,8 @@ int RunWindow(const RunOptions& options)
     Render::FrameOptions frame;
     frame.debugDraw = options.debugDraw;
     long long drawn = 0;
+    // The game steps in whole physics steps of the display's time, so that it plays the same at any refresh rate.
+    SteadyFrames steady;
     while (true)
     {
         const Clock::time_point frameStart = Clock::now();
@@ -119,9 +127,9 @@ int RunWindow(const RunOptions& options)
         input.SetScreenSize(window->width(), window->height());
         device.EndOfEvents();
         // A long stall (a dragged window, a breakpoint) counts as one slow frame, not as a jump through the level.
-        const float seconds = std::min(0.1f, std::chrono::duration<float>(frameStart - last).count());
+        const double seconds = std::min(0.1, std::chrono::duration<double>(frameStart - last).count());
         last = frameStart;
-        engine.Frame(seconds);
+        steady.Advance(engine, std::llround(seconds * 1e6), [&] { return engine.application().quitRequested(); });
         if (engine.application().quitRequested())
         {
             break;

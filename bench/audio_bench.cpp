@@ -3,8 +3,15 @@
 // The device asks for blocks of 512 frames; one second of audio is 94 such blocks. "realtime" is seconds of audio
 // mixed per second of one core; the audio thread must stay far above 1 with 64 voices.
 
+#include "platform/audio/audio_engine.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/sound_synth.h"
+#include "platform/engine/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/render/camera.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/scene_manager.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -46,9 +53,8 @@ void BM_MixOneSecond(benchmark::State& state)
         MixVoice& v = voices[static_cast<std::size_t>(i)];
         v.id = static_cast<PlayingId>(i + 1);
         v.buffer = sounds[static_cast<std::size_t>(i) % sounds.size()];
-        v.looping = true;
-        v.targetGain = 0.5f + 0.5f * static_cast<float>(i % 2);
-        v.currentGain = 0.5f;
+        v.target.looping = true;
+        v.target.gain = 0.5f + 0.5f * static_cast<float>(i % 2);
     }
     constexpr int block = 512;
     std::vector<float> out(2 * block);
@@ -58,7 +64,7 @@ void BM_MixOneSecond(benchmark::State& state)
         for (int b = 0; b < blocksPerSecond; ++b)
         {
             std::fill(out.begin(), out.end(), 0.0f);
-            MixVoices(voices.data(), voices.size(), out.data(), block);
+            MixVoices(voices.data(), voices.size(), out.data(), nullptr, block);
             benchmark::DoNotOptimize(out.data());
         }
         benchmark::ClobberMemory();
@@ -71,5 +77,80 @@ void BM_MixOneSecond(benchmark::State& state)
 }
 
 BENCHMARK(BM_MixOneSecond)->Arg(1)->Arg(16)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
+
+// A busy moment of the forest chase, mixed as the game mixes it: the level's music with its chase layer at full,
+// the night ambience, three guards breathing and growling around the camera (one behind a wall, so its rays find
+// the wall), footsteps four times a second and a spotted stinger every two seconds. "realtime" is seconds of output
+// per second of one core, the engine's per-frame output work included.
+void BM_ChaseMoment(benchmark::State& state)
+{
+    EngineOptions options;
+    options.loadAssets = false;
+    options.loadBuildList = false;
+    Engine engine(options);
+    Scene& scene = engine.sceneManager().CreateEmptyScene("forest");
+    AudioEngine& audio = *engine.GetSystem<AudioEngine>();
+    if (!audio.LoadProject())
+    {
+        state.SkipWithError("the game's audio project could not be read");
+        return;
+    }
+    GameObject& camera = scene.CreateGameObject("Camera");
+    camera.transform().SetPosition({0, 3, -6});
+    camera.AddComponent<Camera>();
+    GameObject& wall = scene.CreateGameObject("Wall");
+    wall.transform().SetPosition({6, 1, 4});
+    wall.AddComponent<BoxCollider>().size = {1, 4, 6};
+    GameObject& foot = scene.CreateGameObject("Foot");
+    std::vector<GameObject*> guards;
+    const Vector3 places[] = {{-5, 0, 6}, {9, 0, 5}, {2, 0, 14}};
+    for (const Vector3& at : places)
+    {
+        GameObject& g = scene.CreateGameObject("Guard");
+        g.transform().SetPosition(at);
+        guards.push_back(&g);
+    }
+    audio.StartCapture();
+    audio.PostEvent("Play_Music_Level", nullptr);
+    audio.PostEvent("Play_Ambience", nullptr);
+    audio.SetRTPCValue("EnemySpeed", 4);
+    audio.SetRTPCValue("PlayerMotionState", 3);
+    const char* surfaces[] = {"Grass", "Stone", "Wood", "Water", "Peat"};
+    int frame = 0;
+    auto second = [&]
+    {
+        for (int f = 0; f < 50; ++f, ++frame)
+        {
+            if (frame % 12 == 0)
+            {
+                audio.SetSwitch("Surface", surfaces[(frame / 12) % 5], &foot);
+                audio.PostEvent("Play_Footstep", &foot);
+            }
+            if (frame % 25 == 0)
+            {
+                audio.PostEvent("Play_Enemy_Onset", guards[static_cast<std::size_t>(frame / 25) % 3]);
+            }
+            if (frame % 100 == 0)
+            {
+                audio.PostEvent("Play_Enemy_Spot", guards[0]);
+            }
+            engine.Frame(0.02f);
+        }
+        return audio.TakeCaptured();
+    };
+    // The first seconds render the sounds' samples once; what is measured is the mix that follows.
+    for (int warm = 0; warm < 4; ++warm)
+    {
+        second();
+    }
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(second().data());
+    }
+    state.counters["realtime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_ChaseMoment)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -99,9 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SaveLoadSystem::SaveLoadManager manager(*level.engine);
     manager.LoadGame(true);
     level.engine->Frame(0.02f);
-    // Whatever the text, nothing the loader applied may leave the level with a position that is not a number.
+    // Whatever the text, nothing the loader applied may leave the player off the level: the floor is 20 units wide
+    // and the loader takes no position more than 100 units beyond what the level holds.
     const Vector3 p = level.player->transform().position();
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+    const float reach = 1000;
+    if (!(std::fabs(p.x) < reach && std::fabs(p.y) < reach && std::fabs(p.z) < reach))
     {
         __builtin_trap();
     }

@@ -230,6 +230,7 @@ Sequence Enemy::PlayerHeard()
     _active = false;
     _lastSighting = PlayerPosition();
     SetTrigger("NoiseHeard");
+    SoundCue(_enemySoundManager.get(), "Heard");
     if (ParticleSystem* particles = particleSystem.get())
     {
         particles->Play();

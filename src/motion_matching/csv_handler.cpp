@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -133,7 +134,8 @@ bool ParseFloat(std::string_view field, float& out)
     }
     const char* end = field.data() + field.size();
     auto [ptr, ec] = std::from_chars(field.data(), end, out, std::chars_format::general);
-    return ec == std::errc() && ptr == end;
+    // "nan" and "inf" spell floats too, but a non-finite feature poisons every distance of the search.
+    return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
 bool IsLineEnd(char c)

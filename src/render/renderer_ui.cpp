@@ -39,6 +39,26 @@ Color Tinted(const Graphic& graphic)
     return c;
 }
 
+// A frame around the element the keys or the pad have the focus on, so that the player sees what A or Enter clicks.
+void AppendFocusFrame(const UISystem* ui, std::vector<FlatVertex>& out)
+{
+    const Selectable* focus = ui != nullptr ? ui->focused() : nullptr;
+    const RectTransform* rect = focus != nullptr ? focus->rectTransform() : nullptr;
+    if (rect == nullptr)
+    {
+        return;
+    }
+    constexpr float gap = 4;
+    constexpr float line = 3;
+    const Color gold{1.0f, 0.82f, 0.3f, 1.0f};
+    ScreenRect r = rect->screenRect();
+    r = {r.x - gap - line, r.y - gap - line, r.width + 2 * (gap + line), r.height + 2 * (gap + line)};
+    AppendRect({r.x, r.y, r.width, line}, gold, out);
+    AppendRect({r.x, r.y + r.height - line, r.width, line}, gold, out);
+    AppendRect({r.x, r.y + line, line, r.height - 2 * line}, gold, out);
+    AppendRect({r.x + r.width - line, r.y + line, line, r.height - 2 * line}, gold, out);
+}
+
 } // namespace
 
 void Renderer::State::DrawInterface(Engine& engine, Scene& scene, int width, int height)
@@ -153,6 +173,8 @@ void Renderer::State::DrawInterface(Engine& engine, Scene& scene, int width, int
             }
         }
     }
+    use(0, 0);
+    AppendFocusFrame(engine.GetSystem<UISystem>(), scratch);
     flush();
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

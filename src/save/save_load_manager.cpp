@@ -8,6 +8,7 @@
 #include "platform/core/trace.h"
 #include "platform/engine/engine.h"
 #include "platform/navigation/nav_mesh_agent.h"
+#include "platform/physics/collider.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/json_record.h"
@@ -67,6 +68,61 @@ struct MissingMember
 bool Finite(Vector3 v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// How far outside everything the level holds a stored position may lie: a player who jumped off an edge stays
+// well inside it, a damaged or hand-edited value (3e38 is finite too) does not.
+constexpr float levelMargin = 100.0f;
+
+/// The box of the scene's colliders and objects (inactive ones too) and the origin, grown by the margin. What a load
+/// moves is left out, so that no chain of loads can walk the box away.
+Platform::Bounds LevelBounds(const Platform::Scene& scene)
+{
+    auto restored = [](const Platform::GameObject& object)
+    {
+        for (const Platform::Transform* t = &object.transform(); t != nullptr; t = t->parent())
+        {
+            const std::string& tag = t->gameObject().tag;
+            if (tag == "Player" || tag == "Enemy" || tag == "Interactable")
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    Platform::Bounds box(Vector3::zero(), Vector3::zero());
+    for (const Platform::GameObject* object : scene.objects())
+    {
+        if (!restored(*object))
+        {
+            box.Encapsulate(object->transform().position());
+        }
+    }
+    for (const Platform::Collider* collider : scene.FindObjectsOfType<Platform::Collider>(true))
+    {
+        if (!restored(collider->gameObject()))
+        {
+            const Platform::Bounds bounds = collider->bounds();
+            box.Encapsulate(bounds.min());
+            box.Encapsulate(bounds.max());
+        }
+    }
+    box.extents = box.extents + Vector3::one() * levelMargin;
+    return box;
+}
+
+/// Why a stored position is none the game can have written, or empty when it is one.
+std::string PositionDamage(Vector3 v, const Platform::Bounds& level)
+{
+    if (!Finite(v))
+    {
+        return "a position that is not a number";
+    }
+    if (!level.Contains(v))
+    {
+        return "a position far outside the level";
+    }
+    return {};
 }
 
 /// A stored rotation made unit length; false for one that is no rotation at all (zero or not finite).
@@ -293,6 +349,7 @@ void SaveLoadManager::LoadGame()
         Platform::Log::Info("Save/Load Manager: Failed to load the game. Player not found");
         return;
     }
+    _levelBounds = LevelBounds(*scene);
     LoadEnemies(*scene);
     _bigs.clear();
     for (Enemies::Big* big : scene->FindObjectsOfType<Enemies::Big>(true))
@@ -327,6 +384,11 @@ void SaveLoadManager::LoadEnemies(Platform::Scene& scene)
         if (!Finite(record.pos) || !Finite(record.lastSighting) || !ToRotation(record.rot, rotation))
         {
             Damaged(where + " holds a position or rotation that is not a number");
+            continue;
+        }
+        if (!_levelBounds.Contains(record.pos) || !_levelBounds.Contains(record.lastSighting))
+        {
+            Damaged(where + " holds a position far outside the level");
             continue;
         }
         Enemies::Enemy* enemy = object->GetComponent<Enemies::Enemy>();
@@ -384,9 +446,9 @@ void SaveLoadManager::LoadInteractables(Platform::Scene& scene)
         {
             continue;
         }
-        if (!Finite(record.pos))
+        if (const std::string damage = PositionDamage(record.pos, _levelBounds); !damage.empty())
         {
-            Damaged("\"interactableSave\" record " + std::to_string(i) + " holds a position that is not a number");
+            Damaged("\"interactableSave\" record " + std::to_string(i) + " holds " + damage);
             continue;
         }
         // Only the position and the flag: animations, once-only locks and cooldowns stay as they are.
@@ -405,13 +467,13 @@ void SaveLoadManager::LoadPlayer(Platform::GameObject& player)
     Vector3 position;
     if (ReadPiece(pieces, 0, "playerSave", position))
     {
-        if (Finite(position))
+        if (const std::string damage = PositionDamage(position, _levelBounds); damage.empty())
         {
             player.transform().SetPosition(position);
         }
         else
         {
-            Damaged("\"playerSave\" record 0 holds a position that is not a number");
+            Damaged("\"playerSave\" record 0 holds " + damage);
         }
     }
     Quaternion stored;
@@ -468,8 +530,39 @@ void SaveLoadManager::ContinueGame()
     {
         return;
     }
+    int scene = 0;
+    if (!SavedSceneIndex(scene))
+    {
+        return;
+    }
     prefs.SetInt("loadGameOnAwake", 1);
-    _engine->sceneManager().LoadScene(prefs.GetInt("currentScene"));
+    _engine->sceneManager().LoadScene(scene);
+}
+
+bool SaveLoadManager::SavedSceneIndex(int& buildIndex) const
+{
+    if (_engine == nullptr)
+    {
+        return false;
+    }
+    const Platform::Preferences& prefs = _engine->preferences();
+    int stored = 0;
+    const int count = _engine->sceneManager().sceneCountInBuildSettings();
+    if (!prefs.TryGetInt("currentScene", stored))
+    {
+        Platform::Log::Error(std::string(prefix) + "the saved game is damaged: \"currentScene\" holds no int; " +
+                             "it is not restored");
+        return false;
+    }
+    if (stored < 0 || stored >= count)
+    {
+        Platform::Log::Error(std::string(prefix) + "the saved game is damaged: \"currentScene\" holds " +
+                             std::to_string(stored) + ", which is no scene of the build list (it has " +
+                             std::to_string(count) + "); it is not restored");
+        return false;
+    }
+    buildIndex = stored;
+    return true;
 }
 
 void SaveLoadManager::OpenLevel(int atBuildIndex)

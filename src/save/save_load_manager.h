@@ -2,6 +2,7 @@
 
 #include "platform/core/object.h"
 #include "platform/math/math.h"
+#include "platform/physics/bounds.h"
 
 #include <string>
 #include <vector>
@@ -101,6 +102,10 @@ public:
     /// With a saved game: asks the next scene to restore it and loads the saved scene.
     void ContinueGame();
 
+    /// The build index under "currentScene"; false, with an Error naming the key, when it holds no index of the build
+    /// list: the saved game is damaged and is not to be restored.
+    bool SavedSceneIndex(int& buildIndex) const;
+
     /// Loads the scene at that build index; nothing for an index outside the build list.
     void OpenLevel(int atBuildIndex);
 
@@ -123,6 +128,8 @@ private:
     /// The position to store for the player instead of their own, at the next save.
     Platform::Vector3 _savePointPos;
     bool _useSavePointPos = false;
+    /// Where the level's objects lie, grown by a margin: stored positions beyond it are damage. Found at each load.
+    Platform::Bounds _levelBounds;
     /// Found at each save or load.
     Platform::Ref<Platform::GameObject> _player;
     std::vector<Platform::Ref<Platform::GameObject>> _enemies;

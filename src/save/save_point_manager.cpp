@@ -1,6 +1,7 @@
 #include "save/save_point_manager.h"
 
 #include "platform/audio/audio_engine.h"
+#include "platform/core/log.h"
 #include "platform/engine/engine.h"
 #include "platform/reflection/type_registry.h"
 #include "platform/render/camera.h"
@@ -89,6 +90,17 @@ void SavePointManager::FirstFrame()
         }
     }
 
+    // A request is for the scene it was made for: one left by a process killed while loading the saved scene
+    // would restore that scene's records into this one.
+    int requestedScene = -1;
+    if (prefs.GetInt("loadGameOnAwake") == 1 &&
+        (!prefs.TryGetInt("currentScene", requestedScene) || requestedScene != scene().buildIndex()))
+    {
+        Platform::Log::Info("Save/Load Manager: a request to restore the saved game of scene " +
+                            std::to_string(requestedScene) + " reached scene " + std::to_string(scene().buildIndex()) +
+                            "; it is dropped");
+        prefs.SetInt("loadGameOnAwake", 0);
+    }
     if (prefs.GetInt("loadGameOnAwake") == 1)
     {
         if (Platform::TimelinePlayer* timeline = _playableDirector.get())
@@ -257,16 +269,19 @@ void SavePointManager::NewGame()
 void SavePointManager::Continue()
 {
     const Platform::Preferences& prefs = engine().preferences();
-    if (prefs.GetInt("currentScene") != 0)
+    if (prefs.GetInt("previousGame") != 1)
     {
-        if (saveLoadManager)
-        {
-            saveLoadManager->ContinueGame();
-        }
         return;
     }
-    // The saved game is in the menu's own scene: the menu starts it like a new game, without loading the records.
-    if (prefs.GetInt("previousGame") == 1 && _uiMenu)
+    int saved = 0;
+    if (saveLoadManager && saveLoadManager->SavedSceneIndex(saved) && saved != 0)
+    {
+        saveLoadManager->ContinueGame();
+        return;
+    }
+    // The saved game is in the menu's own scene, or its scene index is damaged: the menu starts the first level
+    // like a new game, without loading the records.
+    if (_uiMenu)
     {
         _uiMenu->StartGame();
         RestartStartSounds();

@@ -49,6 +49,11 @@ void EnemySoundManager::GettingUp()
     Post(useGettingUp, gettingUpEvent);
 }
 
+void EnemySoundManager::Heard()
+{
+    Post(useHeard, heardEvent);
+}
+
 void EnemySoundManager::CustomUpdate()
 {
     const Enemies::Enemy* enemy = _thisEnemy.get();
@@ -105,12 +110,15 @@ void EnemySoundManager::Reflect(Platform::Reflector& r)
     r.Field("onsetEvent", &EnemySoundManager::onsetEvent);
     r.Field("holdEvent", &EnemySoundManager::holdEvent);
     r.Field("spotEvent", &EnemySoundManager::spotEvent);
+    r.Field("useHeard", &EnemySoundManager::useHeard);
+    r.Field("heardEvent", &EnemySoundManager::heardEvent);
     r.Method("Spotted", &EnemySoundManager::Spotted);
     r.Method("Hold", &EnemySoundManager::Hold);
     r.Method("Onset", &EnemySoundManager::Onset);
     r.Method("AttackPlayer", &EnemySoundManager::AttackPlayer);
     r.Method("PushedDown", &EnemySoundManager::PushedDown);
     r.Method("GettingUp", &EnemySoundManager::GettingUp);
+    r.Method("Heard", &EnemySoundManager::Heard);
     r.Method("CustomUpdate", &EnemySoundManager::CustomUpdate);
 }
 

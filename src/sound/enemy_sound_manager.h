@@ -39,6 +39,7 @@ public:
     bool useOnset = true;
     bool useHold = true;
     bool useSpot = true;
+    bool useHeard = true;
     /// Always posted when set: no switch turns the attack off.
     Platform::AudioEventRef attackingPlayerEvent;
     /// Pushed down, or for the big enemy disappearing.
@@ -50,6 +51,8 @@ public:
     /// The enemy gives up the chase.
     Platform::AudioEventRef holdEvent;
     Platform::AudioEventRef spotEvent;
+    /// The enemy hears the player and stops to listen.
+    Platform::AudioEventRef heardEvent;
 
     /// Finds the patrolling enemy on this object and starts the speed timer; without one no timer runs.
     void Awake() override;
@@ -66,6 +69,8 @@ public:
     void PushedDown();
 
     void GettingUp();
+
+    void Heard();
 
     /// The speed timer: writes the enemy's last measured speed when `useRtpc` is on and `speedRTPC` is set.
     void CustomUpdate();

@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
+#include "platform/input/input.h"
 #include "platform/reflection/type_registry.h"
 #include "platform/scene/scene.h"
 #include "platform/services/preferences.h"
@@ -67,6 +68,7 @@ void Localizer::Awake()
 
 void Localizer::Start()
 {
+    _started = true;
     LanguageChanged(engine().preferences().GetInt("Language"));
     for (UIMenu* menu : scene().FindObjectsOfType<UIMenu>(true))
     {
@@ -84,6 +86,7 @@ void Localizer::Start()
 
 void Localizer::LanguageChanged(int languageIndex)
 {
+    _language = languageIndex;
     Platform::Text* text = _textElement.get();
     if (Platform::Button* button = _thisBtn.get(); button != nullptr && languageButtonIndex >= 1)
     {
@@ -99,20 +102,70 @@ void Localizer::LanguageChanged(int languageIndex)
         LogNoTextElement();
         return;
     }
-    const bool hasEntry = languageIndex >= 0 && static_cast<std::size_t>(languageIndex) < _localizedTexts.size();
-    if (hasEntry && !IsWhiteSpace(_localizedTexts[static_cast<std::size_t>(languageIndex)]))
+    WriteText();
+}
+
+const std::vector<std::string>& Localizer::TextsForDevice() const
+{
+    const Platform::Input* input = engine().GetSystem<Platform::Input>();
+    const Platform::InputDevice device = input != nullptr ? input->lastDevice() : Platform::InputDevice::Touch;
+    if (device == Platform::InputDevice::Keyboard && !_keyboardTexts.empty())
     {
-        // Written as stored: leading and trailing spaces are part of the layout.
-        text->text = _localizedTexts[static_cast<std::size_t>(languageIndex)];
+        return _keyboardTexts;
+    }
+    if (device == Platform::InputDevice::Gamepad && !_gamepadTexts.empty())
+    {
+        return _gamepadTexts;
+    }
+    return _localizedTexts;
+}
+
+void Localizer::WriteText()
+{
+    Platform::Text* text = _textElement.get();
+    if (text == nullptr)
+    {
         return;
     }
-    text->text = _localizedTexts.empty() ? std::string() : _localizedTexts.front();
+    const std::vector<std::string>& texts = TextsForDevice();
+    const int languageIndex = _language;
+    const bool hasEntry = languageIndex >= 0 && static_cast<std::size_t>(languageIndex) < texts.size();
+    if (hasEntry && !IsWhiteSpace(texts[static_cast<std::size_t>(languageIndex)]))
+    {
+        // Written as stored: leading and trailing spaces are part of the layout.
+        text->text = texts[static_cast<std::size_t>(languageIndex)];
+        return;
+    }
+    text->text = texts.empty() ? std::string() : texts.front();
     const bool named = languageIndex >= 0 && static_cast<std::size_t>(languageIndex) < languages.size();
     const std::string language =
         named ? languages[static_cast<std::size_t>(languageIndex)] : std::to_string(languageIndex);
     Platform::Log::Error("Language was changed to " + language + ", but object " + name() +
                          " does not have any text in it's localizer for that language!\nWriting the content of "
                          "default language text in it's container...");
+}
+
+void Localizer::OnEnable()
+{
+    if (_started && (!_keyboardTexts.empty() || !_gamepadTexts.empty()))
+    {
+        WriteText();
+    }
+}
+
+void Localizer::Update()
+{
+    if (_keyboardTexts.empty() && _gamepadTexts.empty())
+    {
+        return;
+    }
+    const Platform::Input* input = engine().GetSystem<Platform::Input>();
+    const int device = input != nullptr ? static_cast<int>(input->lastDevice()) : 0;
+    if (device != _device)
+    {
+        _device = device;
+        WriteText();
+    }
 }
 
 void Localizer::LogNoTextElement() const
@@ -124,6 +177,8 @@ void Localizer::LogNoTextElement() const
 void Localizer::Reflect(Platform::Reflector& r)
 {
     r.Field("_localizedTexts", &Localizer::_localizedTexts);
+    r.Field("_keyboardTexts", &Localizer::_keyboardTexts);
+    r.Field("_gamepadTexts", &Localizer::_gamepadTexts);
     r.Field("languageButtonIndex", &Localizer::languageButtonIndex);
     r.Method("LanguageChanged", &Localizer::LanguageChanged);
 }

@@ -1,10 +1,13 @@
+#include "platform/input/device_input.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/transform.h"
 #include "platform/services/resources.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/ui_system.h"
 #include "support/input_driver.h"
 #include "support/test_world.h"
 #include "ui/menu_camera.h"
@@ -205,6 +208,61 @@ TEST(PrologueScene, MenuPagesAndVolumeSlidersReachTheMenuThroughTheirChannels)
     {
         EXPECT_NE(e.type, Platform::LogType::Error) << e.message;
         EXPECT_NE(e.type, Platform::LogType::Warning) << e.message;
+    }
+}
+
+// A player with a game controller: the d-pad walks the main menu, A starts a new game, and the first level's hints
+// name the pad's buttons, or the keys once the keyboard is used.
+TEST(PrologueScene, APadDrivesTheMainMenuAndTheHintsNameTheDeviceLastUsed)
+{
+    TestWorld w(TestWorld::Options{.loadGameAssets = true});
+    w.input().SetScreenSize(1280, 720);
+    ASSERT_TRUE(w.engine().sceneManager().LoadSceneNow(0).ok);
+    Platform::DeviceInputSource pad(w.input());
+    Platform::UISystem& ui = *w.engine().GetSystem<Platform::UISystem>();
+    auto press = [&](Platform::DeviceInputSource::PadButton b)
+    {
+        pad.PadButtonChanged(0, b, true);
+        pad.PadButtonChanged(0, b, false);
+        pad.EndOfEvents();
+        w.StepFrames(1);
+    };
+    auto focused = [&] { return ui.focused() != nullptr ? ui.focused()->name() : std::string("(none)"); };
+    w.StepSeconds(3);
+
+    std::vector<std::string> visited;
+    for (int i = 0; i < 5; ++i)
+    {
+        press(Platform::DeviceInputSource::PadButton::DpadDown);
+        visited.push_back(focused());
+    }
+    // Without a saved game Continue takes no presses, and the focus passes it by.
+    EXPECT_EQ(visited, (std::vector<std::string>{"NewGameBtn", "OptionsBtn", "CreditsBtn", "ExitBtn", "ExitBtn"}));
+    for (int i = 0; i < 3; ++i)
+    {
+        press(Platform::DeviceInputSource::PadButton::DpadUp);
+    }
+    ASSERT_EQ(focused(), "NewGameBtn");
+    press(Platform::DeviceInputSource::PadButton::A);
+    w.StepSeconds(1);
+    EXPECT_TRUE(Contains(Members(w, "timeline", "timeline"), "PrologueOpening")) << "A started a new game";
+
+    // The hint as its tutorial volume shows it, with the level's interface up (the opening hides it meanwhile).
+    Platform::GameObject& hint = *w.scene().FindById("hintJump");
+    Platform::Text& text = *hint.GetComponent<Platform::Text>();
+    for (Platform::Transform* t = &hint.transform(); t != nullptr; t = t->parent())
+    {
+        t->gameObject().SetActive(true);
+    }
+    w.StepFrames(1);
+    EXPECT_EQ(text.text, "Press A (Cross) to jump");
+    pad.Key("right", true);
+    pad.EndOfEvents();
+    w.StepFrames(1);
+    EXPECT_EQ(text.text, "Press Space to jump");
+    for (const LogEntry& e : w.log())
+    {
+        EXPECT_NE(e.type, Platform::LogType::Error) << e.message;
     }
 }
 

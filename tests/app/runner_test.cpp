@@ -1,8 +1,10 @@
 #include "arguments.h"
 #include "support/run_command.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -47,6 +49,25 @@ TEST(HeadlessRunner, ASceneThatFailsToLoadExitsWithStatusTwoNamingTheFileObjectA
                             "expected a link"),
               std::string::npos)
         << r.output;
+}
+
+// The store opens before the trace and the summary listen, and with the summary stderr is already off.
+TEST(HeadlessRunner, AnUnreadablePreferenceFileReachesTheSummaryAndTheTrace)
+{
+    const std::string path = ::testing::TempDir() + "wistmoor_unreadable_preferences.db";
+    std::ofstream(path, std::ios::binary) << std::string(6000, 'x');
+
+    RunResult summary = RunGame("--headless --seconds 0.1 --summary --prefs " + path, TestResources());
+    ASSERT_EQ(summary.status, 0) << summary.output;
+    EXPECT_NE(summary.output.find("ERROR: Preferences: "), std::string::npos) << summary.output;
+    EXPECT_NE(summary.output.find(path), std::string::npos) << summary.output;
+    EXPECT_NE(summary.output.find(" 1 error, "), std::string::npos) << summary.output;
+
+    RunResult trace = RunGame("--headless --seconds 0.1 --trace - --prefs " + path, TestResources());
+    ASSERT_EQ(trace.status, 0) << trace.output;
+    EXPECT_NE(trace.output.find(R"({"t":0.0,"ev":"log","level":"Error","msg":"Preferences: )"), std::string::npos)
+        << trace.output;
+    std::remove(path.c_str());
 }
 
 TEST(HeadlessRunner, StartsTheFirstSceneOfTheBuildListByIndex)
@@ -131,4 +152,22 @@ TEST(HeadlessRunner, AResourcesFolderInTheWorkingDirectoryComesAfterTheEnvironme
 
     std::error_code ec;
     fs::remove_all(folder, ec);
+}
+
+// A phone draws at 30, 60 or 120 Hz, or unevenly; the game plays the same whole run at every rate.
+TEST(HeadlessRunner, TheDemoEndsTheSameAtEveryFrameRateAndWithAJitteredClock)
+{
+    RunResult reference = RunGame("--headless --demo --summary");
+    ASSERT_EQ(reference.status, 0) << reference.output;
+    EXPECT_NE(reference.output.find("4 scene loads, 7 checkpoints, 1 death, 0 errors, 0 warnings"), std::string::npos)
+        << reference.output;
+    for (const char* fps : {"30", "60", "120", "jitter:7"})
+    {
+        SCOPED_TRACE(fps);
+        RunResult r = RunGame(std::string("--headless --demo --summary --fps ") + fps);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.output, reference.output);
+    }
+    EXPECT_NE(RunGame("--headless --seconds 1 --fps jitter:x").output.find("--fps needs a whole number SEED after jitter:"),
+              std::string::npos);
 }

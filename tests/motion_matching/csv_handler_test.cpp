@@ -227,6 +227,7 @@ TEST(FeatureDatabase, EachLoadErrorNamesTheResourceLineAndColumnAndGivesNoDataba
 {
     std::string good = Row("A", 2, 0, 1, 1, 2);
     std::string shortRow = good.substr(0, good.rfind(','));
+    auto rootZ = [&](const char* value) { return File({std::string(good).replace(good.find("2.000000"), 8, value)}); };
 
     struct Case
     {
@@ -249,6 +250,9 @@ TEST(FeatureDatabase, EachLoadErrorNamesTheResourceLineAndColumnAndGivesNoDataba
          "line 2, column \"RootPos.z\": expected a number, found \"two\"", "a word in a float column"},
         {File({"A,2,0,1,+-1" + good.substr(good.find(",2.000000"))}), "column \"RootPos.x\": expected a number",
          "two signs"},
+        {rootZ("nan"), "line 2, column \"RootPos.z\": expected a number, found \"nan\"", "not a number"},
+        {rootZ("-inf"), "line 2, column \"RootPos.z\": expected a number, found \"-inf\"", "minus infinity"},
+        {rootZ("+Infinity"), "line 2, column \"RootPos.z\": expected a number, found \"+Infinity\"", "infinity"},
     };
     for (const auto& c : cases)
     {

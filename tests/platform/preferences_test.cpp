@@ -229,6 +229,30 @@ TEST_F(PreferencesTest, AKeyReadAsAnotherTypeGivesTheDefault)
     }
 }
 
+TEST_F(PreferencesTest, TryGetIntTellsADamagedIntFromAMissingOne)
+{
+    {
+        Preferences prefs(_path);
+        prefs.SetInt("big", 1);
+        prefs.SetString("text", "12");
+        prefs.SetInt("fine", -4);
+    }
+    // Only a hand-edited or damaged file holds an int beyond 32 bits.
+    const std::string edit =
+        "sqlite3 '" + _path + "' \"UPDATE preferences SET value = 4294967297 WHERE key = 'big'\" 2>&1";
+    ASSERT_EQ(std::system(edit.c_str()), 0) << "needs the sqlite3 tool";
+    Preferences prefs(_path);
+    int value = 7;
+    EXPECT_FALSE(prefs.TryGetInt("big", value));
+    EXPECT_FALSE(prefs.TryGetInt("text", value));
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(prefs.GetInt("big"), 0) << "a plain read still gives the default";
+    EXPECT_TRUE(prefs.TryGetInt("fine", value));
+    EXPECT_EQ(value, -4);
+    EXPECT_TRUE(prefs.TryGetInt("missing", value, 3));
+    EXPECT_EQ(value, 3);
+}
+
 TEST_F(PreferencesTest, KeysThatLookLikeSqlArePlainKeys)
 {
     Preferences prefs("");

@@ -1,4 +1,5 @@
 #include "platform/engine/application.h"
+#include "platform/input/input.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/game_object.h"
@@ -181,6 +182,29 @@ TEST_F(RenderTest, TextIsDrawnAndCanvasGroupAlphaFadesIt)
             EXPECT_EQ(white, 0);
         }
     }
+}
+
+TEST_F(RenderTest, TheFocusedButtonIsFramedWhileAPadDrivesTheMenu)
+{
+    // The layout in the image's own pixels: a 100 × 50 button in the middle, framed 4 px out by a 3 px line.
+    Platform::Input& input = *world.engine().GetSystem<Platform::Input>();
+    input.SetScreenSize(width, height);
+    LoadObjects(R"({"id": "canvas", "name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"id": "play", "name": "Play", "components": [{"type": "RectTransform", "sizeDelta": [100, 50]},
+        {"type": "Image", "color": [0.1, 0.1, 0.3]}, {"type": "Button"}]}]})");
+    const auto gold = [](int r, int g, int b) { return r > 200 && g > 150 && g < 230 && b < 120; };
+    world.StepFrames(1);
+    EXPECT_EQ(Render().Count(gold), 0) << "no frame for a touch player";
+
+    input.QueueDevice(Platform::InputDevice::Gamepad);
+    world.StepFrames(1);
+    const Picture image = Render();
+    // Image rows run down; the button spans x 110..210 and rows 65..115.
+    const int inside = image.Count(gold, 110, 65, 210, 115);
+    const int ring = image.Count(gold, 100, 55, 220, 125);
+    EXPECT_EQ(inside, 0) << "the frame leaves the button itself as it is";
+    EXPECT_GT(ring, 2 * (120 + 70) * 2) << "a closed frame, at least 2 px thick all round";
+    EXPECT_EQ(image.Count(gold), ring) << "nothing gold outside the frame";
 }
 
 TEST_F(RenderTest, TheDebugOverlayDrawsTheNavigationMeshWayPointsAndAgentPaths)

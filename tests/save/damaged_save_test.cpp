@@ -106,6 +106,27 @@ TEST(DamagedSave, WhatDoesNotParseIsSkippedWithItsKeyAndIndexAndTheRestIsApplied
          "Save/Load Manager: \"playerSave\" record 1 has no member 'x'", true, true, true, true, true},
         {"playerSave", [](const DamagedFixture&) { return std::string("[1,2,3]"); },
          "Save/Load Manager: \"playerSave\" record 0", true, true, true, true, false},
+        // Finite, but no position the level can have given.
+        {"playerSave",
+         [](const DamagedFixture& f) { return "{\"x\":3e38,\"y\":0.0,\"z\":2.0}" + separator + f.playerRecords[1]; },
+         "Save/Load Manager: \"playerSave\" record 0 holds a position far outside the level", true, true, true, true,
+         false},
+        {"enemySave",
+         [](const DamagedFixture& f)
+         {
+             return Replace(f.enemyRecords[0], "\"lastSighting\":{\"x\":0.0", "\"lastSighting\":{\"x\":-5e8") +
+                    separator + f.enemyRecords[1] + separator;
+         },
+         "Save/Load Manager: \"enemySave\" record 0 holds a position far outside the level", false, true, true, true,
+         true},
+        {"interactableSave",
+         [](const DamagedFixture& f)
+         {
+             return f.interactableRecords[0] + separator +
+                    "{\"pos\":{\"x\":0.0,\"y\":1e30,\"z\":0.0},\"toggleState\":false}" + separator;
+         },
+         "Save/Load Manager: \"interactableSave\" record 1 holds a position far outside the level", true, true, true,
+         false, true},
     };
     for (const Case& c : cases)
     {

@@ -35,6 +35,9 @@ struct CrashScene : SaveFixture
     explicit CrashScene(const std::string& database)
         : SaveFixture(TestWorld::Options{false, database, false})
     {
+        // Each save moves everything a unit along x: a level long enough for every save of the test, so that the
+        // loader takes the positions for ones the level can give.
+        w.Create("Road").AddComponent<Platform::BoxCollider>().size = {1e6f, 1, 1};
         for (int i = 0; i < 2; ++i)
         {
             enemies.push_back(&AddEnemy("Guard" + std::to_string(i), {0, 0, 10.0f + i}, false));

@@ -302,11 +302,17 @@ TEST(SavePoint, ContinueLoadsTheSavedSceneOrStartsThroughTheMenuForSceneZero)
         int currentScene;
         bool loads;
         int starts;
+        const char* damage;
     };
 
+    // A damaged index starts the first level through the menu, as scene 0 does, and touches nothing else.
     const Case cases[] = {
-        {"a later scene", 2, true, 0},
-        {"scene 0", 0, false, 1},
+        {"a later scene", 2, true, 0, nullptr},
+        {"scene 0", 0, false, 1, nullptr},
+        {"past the build list", 99, false, 1,
+         "\"currentScene\" holds 99, which is no scene of the build list (it has 3)"},
+        {"negative", -1, false, 1, "\"currentScene\" holds -1"},
+        {"not an int", 0, false, 1, "\"currentScene\" holds no int"},
     };
     for (const Case& c : cases)
     {
@@ -315,7 +321,12 @@ TEST(SavePoint, ContinueLoadsTheSavedSceneOrStartsThroughTheMenuForSceneZero)
         f.w.engine().sceneManager().SetBuildList({"menu", "Level", "other"});
         f.w.preferences().SetInt("previousGame", 1);
         f.w.preferences().SetInt("currentScene", c.currentScene);
+        if (std::string(c.name) == "not an int")
+        {
+            f.w.preferences().SetString("currentScene", "4294967297");
+        }
         f.Enter(SavePointFixture::Level(menu));
+        f.w.ClearLog();
         UIMenu* ui = f.Coordinator().uiMenu();
         ASSERT_NE(ui, nullptr);
         int starts = 0;
@@ -325,7 +336,36 @@ TEST(SavePoint, ContinueLoadsTheSavedSceneOrStartsThroughTheMenuForSceneZero)
         EXPECT_EQ(f.w.engine().sceneManager().loadPending(), c.loads);
         EXPECT_EQ(f.w.preferences().GetInt("loadGameOnAwake"), c.loads ? 1 : 0);
         EXPECT_EQ(starts, c.starts);
+        EXPECT_EQ(f.w.CountLog(Platform::LogType::Error, "Save/Load Manager: the saved game is damaged: "),
+                  c.damage != nullptr ? 1 : 0);
+        if (c.damage != nullptr)
+        {
+            EXPECT_TRUE(f.w.LogContains(c.damage));
+            EXPECT_EQ(f.w.preferences().GetInt("previousGame"), 1) << "the records stay for a look";
+        }
     }
+}
+
+// A phone may kill the game while a continue loads the saved scene; the request it left must not restore that
+// scene's records into whatever scene starts next.
+TEST(SavePoint, ARestoreRequestForAnotherSceneIsDroppedAndTheLevelStartsAfresh)
+{
+    SavePointFixture f;
+    f.Enter();
+    f.WalkInto(2);
+    f.w.preferences().SetInt("currentScene", 2);
+    f.w.preferences().SetInt("loadGameOnAwake", 1);
+    f.w.ClearTrace();
+    f.Enter();
+    EXPECT_EQ(f.w.preferences().GetInt("loadGameOnAwake"), 0);
+    ExpectNear(f.Player().transform().position(), {0, 0, 0});
+    EXPECT_TRUE(f.w.TraceOf("load").empty());
+    EXPECT_TRUE(f.w.LogContains("a request to restore the saved game of scene 2 reached scene 1; it is dropped"));
+    // The request for this very scene still restores.
+    f.w.preferences().SetInt("currentScene", 1);
+    f.w.preferences().SetInt("loadGameOnAwake", 1);
+    f.Enter();
+    ExpectNear(f.Player().transform().position(), {20, 0, 0});
 }
 
 TEST(SavePoint, TheAudioValuesAreSavedWithACheckpointAndRestoredOnADeath)

@@ -22,6 +22,7 @@ inline const char* const characterSoundProject = R"({
     "MiniJump": { "sound": { "type": "tone", "duration": 0.2 } },
     "Push": { "sound": { "type": "noise", "duration": 0.3 } },
     "Spot": { "sound": { "type": "tone", "duration": 0.4 } },
+    "Heard": { "sound": { "type": "tone", "duration": 0.4 } },
     "Hold": { "sound": { "type": "tone", "duration": 0.4 } },
     "Onset": { "sound": { "type": "noise", "duration": 0.4 } },
     "Attack": { "sound": { "type": "tone", "duration": 1 } },

@@ -29,6 +29,7 @@ void SetAllEvents(EnemySoundManager& m)
     m.attackingPlayerEvent = CharacterSoundFixture::Event("Attack");
     m.pushedDownEvent = CharacterSoundFixture::Event("PushedDown");
     m.gettingUpEvent = CharacterSoundFixture::Event("GetUp");
+    m.heardEvent = CharacterSoundFixture::Event("Heard");
 }
 
 /// Game times at which the speed parameter was written during `seconds` of frames: after each frame a write shows as
@@ -89,10 +90,12 @@ TEST(EnemySoundCues, EachCueSoundsOnTheEnemyOnlyWhileItsSwitchIsOnAndTheAttackAl
         {"Onset", &EnemySoundManager::useOnset, &EnemySoundManager::onsetEvent, "Onset@Guard"},
         {"PushedDown", &EnemySoundManager::usePushedDown, &EnemySoundManager::pushedDownEvent, "PushedDown@Guard"},
         {"GettingUp", &EnemySoundManager::useGettingUp, &EnemySoundManager::gettingUpEvent, "GetUp@Guard"},
+        {"Heard", &EnemySoundManager::useHeard, &EnemySoundManager::heardEvent, "Heard@Guard"},
         {"AttackPlayer", nullptr, &EnemySoundManager::attackingPlayerEvent, "Attack@Guard"},
     };
-    const Flag flags[] = {&EnemySoundManager::useSpot, &EnemySoundManager::useHold, &EnemySoundManager::useOnset,
-                          &EnemySoundManager::usePushedDown, &EnemySoundManager::useGettingUp};
+    const Flag flags[] = {&EnemySoundManager::useSpot,      &EnemySoundManager::useHold,
+                          &EnemySoundManager::useOnset,     &EnemySoundManager::usePushedDown,
+                          &EnemySoundManager::useGettingUp, &EnemySoundManager::useHeard};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.cue);

@@ -1,3 +1,4 @@
+#include "platform/input/input.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "support/test_world.h"
@@ -190,6 +191,38 @@ TEST(Localizer, AnObjectWithoutAnyTextIsReportedOnCreation)
     EXPECT_EQ(w.CountLog(LogType::Error,
                          "No text elements were found on or as children of Empty, which has a localizer script on it!"),
               1);
+}
+
+TEST(Localizer, AHintSaysTheBindingsOfTheDeviceLastUsedInTheLanguageInUse)
+{
+    LanguageMenu m;
+    GameObject& hint = m.w.Create("HintJump");
+    Text& text = hint.AddComponent<Text>();
+    Localizer& l = hint.AddComponent<Localizer>();
+    l._localizedTexts = {"Tap to jump", "Tryk for at hoppe", "Koppints"};
+    l._keyboardTexts = {"Space jumps", "Mellemrum hopper", "Szóköz"};
+    l._gamepadTexts = {"A jumps", "A hopper", "A gomb"};
+    Input& input = *m.w.engine().GetSystem<Input>();
+    m.w.StepFrames(1);
+    EXPECT_EQ(text.text, "Tap to jump");
+
+    input.QueueDevice(InputDevice::Keyboard);
+    m.w.StepFrames(1);
+    EXPECT_EQ(text.text, "Space jumps");
+    EXPECT_EQ(m.title->text, "Play") << "a text without device texts serves every device";
+    m.menu->ChangeLanguage(1);
+    EXPECT_EQ(text.text, "Mellemrum hopper");
+
+    // Changed while the hint was hidden: it shows the pad's text in its first frame back.
+    hint.SetActive(false);
+    input.QueueDevice(InputDevice::Gamepad);
+    m.w.StepFrames(1);
+    hint.SetActive(true);
+    EXPECT_EQ(text.text, "A hopper");
+
+    input.QueueDevice(InputDevice::Touch);
+    m.w.StepFrames(1);
+    EXPECT_EQ(text.text, "Tryk for at hoppe");
 }
 
 } // namespace Wistmoor::Testing

@@ -1,6 +1,5 @@
 #include "platform/audio/audio_engine.h"
 
-#include "platform/audio/mixer.h"
 #include "platform/audio/sound_synth.h"
 #include "platform/core/log.h"
 #include "platform/core/trace.h"
@@ -209,9 +208,11 @@ PlayingId AudioEngine::Post(const EventDef& event, GameObject* object, AudioCall
             Queue(v, AudioCallbackType::Marker, &m);
         }
     }
+    Vary(v);
+    v.stems.resize(event.stems.size());
     if (_mixer)
     {
-        _mixer->Start(v.id, SamplesFor(v), v.looping, OutputGain(v), 0);
+        StartMix(v, 0);
     }
     _voices.push_back(std::move(v));
     return _voices.back().id;
@@ -350,6 +351,10 @@ void AudioEngine::StopAll(GameObject* object)
         }
     }
     RemoveEnded();
+    if (_mixer && object == nullptr)
+    {
+        _mixer->EndAll(); // the tails of sounds that have already ended, too
+    }
 }
 
 void AudioEngine::UnregisterObject(GameObject& object)
@@ -423,7 +428,7 @@ void AudioEngine::Advance(Voice& v, double dt)
             }
             if (!v.looping)
             {
-                EndVoice(v, true);
+                EndVoice(v, true, true);
                 return;
             }
             v.position = 0;
@@ -461,14 +466,16 @@ void AudioEngine::Advance(Voice& v, double dt)
     }
 }
 
-void AudioEngine::EndVoice(Voice& v, bool notify)
+void AudioEngine::EndVoice(Voice& v, bool notify, bool ringOut)
 {
     if (v.ended)
     {
         return;
     }
     v.ended = true;
-    if (_mixer)
+    // A sound that reaches its end on its own may ring on past the event's length (a breath, a reverberant hit);
+    // the mixer drops it when it has played out. Stops cut it.
+    if (_mixer && !ringOut)
     {
         _mixer->End(v.id);
     }
@@ -520,12 +527,12 @@ void AudioEngine::LateFrame(float deltaSeconds)
     {
         Voice& v = _voices[i];
         Advance(v, v.event->realTime ? real : deltaSeconds);
-        if (_mixer && !v.ended)
-        {
-            _mixer->Set(v.id, OutputGain(v), v.paused || (gamePaused && !v.event->realTime), v.looping);
-        }
     }
     RemoveEnded();
+    if (_mixer)
+    {
+        UpdateOutput(real, deltaSeconds, gamePaused);
+    }
     // Callbacks may post, act and stop; what they queue is delivered next frame.
     std::vector<QueuedCallback> due;
     due.swap(_callbacks);
@@ -810,19 +817,25 @@ void AudioEngine::TraceOp(const char* op, const std::string& eventName, const st
 
 std::shared_ptr<const SampleBuffer> AudioEngine::SamplesFor(const Voice& v)
 {
-    auto it = _samples.find(v.sound);
+    return SamplesFor(*v.sound, v.event->id, v.variant);
+}
+
+std::shared_ptr<const SampleBuffer> AudioEngine::SamplesFor(const SoundDef& sound, AudioId seed, int variant)
+{
+    const auto key = std::make_pair(&sound, variant);
+    auto it = _samples.find(key);
     if (it != _samples.end())
     {
         return it->second;
     }
     auto buffer = std::make_shared<SampleBuffer>();
     std::string error;
-    if (!RenderSound(*v.sound, v.event->id, *buffer, error))
+    if (!RenderSound(sound, seed + static_cast<AudioId>(variant) * 0x9E3779B9u, *buffer, error))
     {
-        Log::Error("Audio: event '" + v.event->name + "' plays silence: " + error);
+        Log::Error("Audio: a sound plays silence: " + error);
         buffer->samples.clear();
     }
-    _samples[v.sound] = buffer;
+    _samples[key] = buffer;
     return buffer;
 }
 
@@ -857,12 +870,11 @@ bool AudioEngine::OpenOutputDevice()
     EnsureProject();
     _mixer = std::move(mixer);
     _device = device;
-    for (const Voice& v : _voices)
+    for (Voice& v : _voices)
     {
         if (!v.ended)
         {
-            _mixer->Start(v.id, SamplesFor(v), v.looping, OutputGain(v),
-                          static_cast<std::size_t>(v.position * audioSampleRate));
+            StartMix(v, v.position);
         }
     }
     SDL_PauseAudioDevice(_device, 0);

@@ -2,12 +2,15 @@
 
 #include "platform/audio/audio_project.h"
 #include "platform/audio/audio_types.h"
+#include "platform/audio/mixer.h"
 #include "platform/engine/engine_system.h"
+#include "platform/math/vector3.h"
 
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Wistmoor::Platform
@@ -15,8 +18,6 @@ namespace Wistmoor::Platform
 
 class Engine;
 class GameObject;
-class Mixer;
-struct SampleBuffer;
 
 /// The interactive audio engine: events posted on objects, actions on their playing instances, global states,
 /// per-object switches, global and per-object game parameters, and callbacks.
@@ -128,6 +129,28 @@ public:
 
     bool outputOpen() const { return _device != 0; }
 
+    /// Mixes the output into memory from now on, a frame's worth after each frame, timed by the frames' real-time
+    /// steps (which a headless run scripts), so the same run always gives the same samples. Without a device only.
+    void StartCapture();
+
+    /// The captured output so far: interleaved stereo at `audioSampleRate`.
+    const std::vector<float>& captured() const { return _captured; }
+
+    /// Hands over the captured output and starts an empty capture (a long run need not hold all of it).
+    std::vector<float> TakeCaptured() { return std::exchange(_captured, {}); }
+
+    /// Writes the captured output as a 16-bit stereo WAV file; false with `error` naming the file.
+    bool WriteCapture(const std::string& path, std::string& error) const;
+
+    /// Where sounds are heard from: the main camera, else none (every sound then plays unpositioned).
+    struct Listener
+    {
+        bool present = false;
+        Vector3 position;
+        Vector3 right;
+        Vector3 forward;
+    };
+
     //--- Engine steps.
 
     /// Advances every instance by the frame's game time (real time for real-time events) and delivers callbacks.
@@ -176,6 +199,29 @@ private:
         float gain = 1;
         Fade fade;
         bool ended = false;
+
+        //--- Output only: nothing below changes when the event ends or what the game is told.
+        int variant = 0;
+        float pitch = 1;
+        float variation = 1;
+        /// 0 open .. 1 behind a wall, gliding; and the output seconds until the next ray.
+        float occlusion = 0;
+        float occlusionTarget = 0;
+        double nextRay = 0;
+
+        struct Stem
+        {
+            bool playing = false;
+            float gain = 0;
+            /// Seconds into the stem's loop; and seconds left before a waiting stem comes in.
+            double position = 0;
+            double wait = -1;
+            /// The highest level within the stem's hold time, and its age in seconds.
+            float peak = 0;
+            double peakAge = 0;
+        };
+
+        std::vector<Stem> stems;
     };
 
     struct QueuedCallback
@@ -192,12 +238,20 @@ private:
                    void* cookie);
     void Act(Voice& v, AudioActionType action, double seconds, AudioCurve curve);
     void Advance(Voice& v, double seconds);
-    void EndVoice(Voice& v, bool notify);
+    void EndVoice(Voice& v, bool notify, bool ringOut = false);
     void Queue(const Voice& v, AudioCallbackType type, const MarkerDef* marker = nullptr);
     float OutputGain(const Voice& v);
     float NormalizedParameter(AudioId id, const GameObject* object);
     void TraceOp(const char* op, const std::string& eventName, const std::string& objectName);
     std::shared_ptr<const SampleBuffer> SamplesFor(const Voice& v);
+    std::shared_ptr<const SampleBuffer> SamplesFor(const SoundDef& sound, AudioId seed, int variant);
+    void Vary(Voice& v);
+    void StartMix(Voice& v, double cursor);
+    MixTarget TargetFor(Voice& v, const Listener& listener, bool gamePaused, double dt);
+    void UpdateOutput(double real, double game, bool gamePaused);
+    void UpdateStems(Voice& v, const MixTarget& base, double dt);
+    void Occlude(Voice& v, const Listener& listener, Vector3 emitter, float distance, double dt);
+    Listener FindListener() const;
     void RemoveEnded();
     bool WarnOnce(AudioId id, const std::string& message);
     std::string ProjectName() const;
@@ -215,8 +269,14 @@ private:
     std::set<AudioId> _warned;
 
     std::unique_ptr<Mixer> _mixer;
-    std::map<const SoundDef*, std::shared_ptr<const SampleBuffer>> _samples;
+    std::map<std::pair<const SoundDef*, int>, std::shared_ptr<const SampleBuffer>> _samples;
     std::uint32_t _device = 0;
+    /// Draws each post's variation; advanced only by posts, so the same run varies the same way.
+    std::uint32_t _variation = 0x2545F491u;
+    float _duck = 1;
+    bool _capturing = false;
+    double _captureSeconds = 0;
+    std::vector<float> _captured;
 };
 
 } // namespace Wistmoor::Platform

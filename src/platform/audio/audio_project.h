@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/audio/audio_types.h"
+#include "platform/audio/synth_voice.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +18,10 @@ enum class SoundKind
     Noise,
     Chirp,
     Wav,
+    /// Summed synthesiser layers (`layers`).
+    Layers,
+    /// A sequenced loop of music (`score`).
+    Score,
 };
 
 enum class Waveform
@@ -42,8 +48,57 @@ struct SoundDef
     float attack = 0.005f;
     /// Seconds for the amplitude to fall to 1/e; 0 holds it.
     float decay = 0;
+    /// Seconds the sound rings on past `duration` when it ends on its own (synthesised sounds only).
+    float tail = 0;
+    /// Seconds of a looped sound's end blended over its start, so the seam cannot be heard (layers only).
+    float crossfade = 0;
     /// A WAV file below resources/ ("audio/step.wav").
     std::string file;
+    std::vector<SynthLayer> layers;
+    std::shared_ptr<const ScoreDef> score;
+};
+
+/// What a game parameter steers in an event's output: its volume (a factor), a low-pass cutoff (Hz) or its pitch
+/// (semitones, fixed when the event is posted).
+enum class ParameterTarget
+{
+    Volume,
+    LowPass,
+    Pitch,
+};
+
+/// A piecewise-linear map from a game parameter's value (object value first, then global) to a target.
+struct ParameterCurve
+{
+    AudioId parameter = 0;
+    ParameterTarget target = ParameterTarget::Volume;
+    /// (parameter value, target value) in rising order of the parameter; flat beyond both ends.
+    std::vector<std::pair<float, float>> points;
+
+    float Evaluate(float x) const;
+};
+
+/// One layer of a music or ambience event: a loop that sounds while its conditions hold, fading in and out. The
+/// stems of one event that start together stay in step when their loops are equally long.
+struct StemDef
+{
+    SoundDef sound;
+    /// Empty, or the scene (by file name) in which the stem sounds.
+    std::string scene;
+    /// 0, or a state that must be current.
+    AudioId stateGroup = 0;
+    AudioId state = 0;
+    /// Optional: a curve of a game parameter that scales the stem (the chase layer rising with a guard's speed).
+    ParameterCurve level;
+    /// Seconds to fade in and out.
+    float rise = 2;
+    float fall = 3;
+    /// Seconds the highest recent level holds before the stem may fall: a parameter that several writers share
+    /// (each guard writes its own speed) then follows the loudest of them.
+    float hold = 0;
+    /// Seconds of a bar: a stem that comes in while another sounds waits for that one's next bar line.
+    float bar = 0;
+    float volume = 1;
 };
 
 /// A named point in a sound that sends a marker callback when playback passes it.
@@ -83,6 +138,23 @@ struct EventDef
     AudioId volumeParameter = 0;
     /// Keeps playing (and timing) in real time while the game is paused: menu music, interface sounds.
     bool realTime = false;
+
+    //--- How the output sounds; none of this changes an event's timing.
+    /// Renders of the sound with different seeds, one picked at random per post; each post also varies in pitch
+    /// (semitones either way) and volume (dB either way).
+    int variants = 1;
+    float pitchVariation = 0;
+    float volumeVariation = 0;
+    std::vector<ParameterCurve> curves;
+    /// Units: a positioned event fades out toward `range` from the listener (0: heard everywhere, not positioned),
+    /// full up to `minDistance`.
+    float range = 0;
+    float minDistance = 2;
+    /// 0..1: how far music ducks while this plays.
+    float duck = 0;
+    /// 0..1 send to the reverb; below 0, the bus's.
+    float reverb = -1;
+    std::vector<StemDef> stems;
 
     //--- Action events: posting one acts on the instances of `target`.
     bool isAction = false;
@@ -125,6 +197,10 @@ struct BusDef
     float volume = 1;
     /// A global game parameter whose value, as a fraction of its range, scales the bus (the settings' sliders).
     AudioId volumeParameter = 0;
+    /// 0..1 send of its events to the reverb.
+    float reverb = 0;
+    /// Its events duck under events that ask for it (music under cues).
+    bool ducked = false;
 };
 
 /// The audio project: events, buses, game parameters, state groups and switch groups, read from JSON.
@@ -144,7 +220,11 @@ struct BusDef
 ///     }
 /// ```
 /// Sound types: "tone" (frequency, waveform sine/square/triangle/saw), "noise", "chirp" (frequency to
-/// endFrequency), "wav" (file, duration optional), "silence"; all take duration, gain, attack and decay.
+/// endFrequency), "wav" (file, duration optional), "silence"; all take duration, gain, attack and decay. "layers"
+/// sums synthesiser layers ("layers": [{ "source": "pink", "filter": "bandpass", "cutoff": 900, "decay": 0.05 }]);
+/// "score" sequences a loop of music ("score": { "bpm": 70, "chords": [0, 5, 3, 4], "parts": [{ "role": "pad" }] }).
+/// Events may add "variants", "pitchVariation", "volumeVariation", "curves", "range", "minDistance", "duck",
+/// "reverb" and "stems" (loops chosen by scene and state, see StemDef); buses "reverb" and "ducked".
 class AudioProject
 {
 public:

@@ -158,6 +158,23 @@ bool ReadFile(const std::string& relative, std::string& bytes, std::string& erro
     return true;
 }
 
+/// Folds the last `overlap` samples over the first ones with an equal-power blend and drops them: the loop's end
+/// then runs into its start without a seam.
+void BlendLoopSeam(std::vector<float>& samples, std::size_t overlap)
+{
+    if (overlap == 0 || samples.size() <= 2 * overlap)
+    {
+        return;
+    }
+    const std::size_t body = samples.size() - overlap;
+    for (std::size_t i = 0; i < overlap; ++i)
+    {
+        const float k = (static_cast<float>(i) + 0.5f) / static_cast<float>(overlap);
+        samples[i] = samples[i] * std::sin(1.5707963f * k) + samples[body + i] * std::cos(1.5707963f * k);
+    }
+    samples.resize(body);
+}
+
 } // namespace
 
 bool WavDuration(const std::string& bytes, const std::string& name, float& seconds, std::string& error)
@@ -217,8 +234,58 @@ bool DecodeWav(const std::string& bytes, const std::string& name, SampleBuffer& 
     return true;
 }
 
+std::string EncodeWav(const std::vector<float>& interleavedStereo, int rate)
+{
+    std::string b;
+    auto put32 = [&](std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        }
+    };
+    auto put16 = [&](std::uint16_t v)
+    {
+        b.push_back(static_cast<char>(v & 0xFF));
+        b.push_back(static_cast<char>(v >> 8));
+    };
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(interleavedStereo.size() * 2);
+    b.reserve(44 + dataBytes);
+    b += "RIFF";
+    put32(36 + dataBytes);
+    b += "WAVEfmt ";
+    put32(16);
+    put16(1);
+    put16(2);
+    put32(static_cast<std::uint32_t>(rate));
+    put32(static_cast<std::uint32_t>(rate) * 4);
+    put16(4);
+    put16(16);
+    b += "data";
+    put32(dataBytes);
+    for (float s : interleavedStereo)
+    {
+        const float c = std::clamp(s, -1.0f, 1.0f);
+        put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(c * 32767.0f))));
+    }
+    return b;
+}
+
 bool RenderSound(const SoundDef& sound, std::uint32_t seed, SampleBuffer& out, std::string& error)
 {
+    if (sound.kind == SoundKind::Score)
+    {
+        out.rate = scoreSampleRate;
+        if (sound.score)
+        {
+            RenderScore(*sound.score, out.samples);
+        }
+        for (float& s : out.samples)
+        {
+            s *= sound.gain;
+        }
+        return true;
+    }
     if (sound.kind == SoundKind::Wav)
     {
         std::string bytes;
@@ -232,11 +299,26 @@ bool RenderSound(const SoundDef& sound, std::uint32_t seed, SampleBuffer& out, s
         }
         return true;
     }
-    const float seconds = std::fmin(std::fmax(sound.duration, 0.0f), longestSoundSeconds);
+    const float seconds =
+        std::fmin(std::fmax(sound.duration, 0.0f) + sound.tail + sound.crossfade, longestSoundSeconds);
     const std::size_t count = static_cast<std::size_t>(seconds * audioSampleRate);
     out.samples.assign(count, 0.0f);
     if (sound.kind == SoundKind::Silence)
     {
+        return true;
+    }
+    if (sound.kind == SoundKind::Layers)
+    {
+        for (std::size_t i = 0; i < sound.layers.size(); ++i)
+        {
+            RenderLayer(sound.layers[i], seed + static_cast<std::uint32_t>(i) * 7919u, audioSampleRate, false,
+                        out.samples);
+        }
+        for (float& s : out.samples)
+        {
+            s *= sound.gain;
+        }
+        BlendLoopSeam(out.samples, static_cast<std::size_t>(sound.crossfade * audioSampleRate));
         return true;
     }
     Noise noise{seed != 0 ? seed : 0x9E3779B9u};

@@ -16,6 +16,8 @@ inline constexpr int audioSampleRate = 48000;
 struct SampleBuffer
 {
     std::vector<float> samples;
+    /// Samples a second; the mixer resamples what is not at its own rate.
+    int rate = audioSampleRate;
 };
 
 /// Renders a synthesised sound (or loads its WAV file) into samples; deterministic for a given sound and seed.
@@ -28,5 +30,8 @@ bool DecodeWav(const std::string& bytes, const std::string& name, SampleBuffer& 
 
 /// The length in seconds of a WAV file's sound, from its header; false with `error` when it is not one we read.
 bool WavDuration(const std::string& bytes, const std::string& name, float& seconds, std::string& error);
+
+/// A 16-bit PCM stereo WAV file of interleaved samples (clamped to -1..1) at `rate`.
+std::string EncodeWav(const std::vector<float>& interleavedStereo, int rate);
 
 } // namespace Wistmoor::Platform

@@ -262,10 +262,12 @@ void TimerQueue::After(Component& owner, const std::string& name, float seconds,
 
 void TimerQueue::Repeat(Component& owner, const std::string& name, float first, float period, std::function<void()> fn)
 {
-    if (!(period > 0))
+    // Due times within the tolerance are one moment; a shorter period would fire without end in one frame (and
+    // below a due time's rounding step, `due += period` stops moving at all).
+    if (!(period >= kTimeTolerance))
     {
         Log::Error("Repeat \"" + name + "\" on '" + owner.name() +
-                   "' needs a period above 0 seconds; the timer was not started.");
+                   "' needs a period of at least 0.000001 seconds; the timer was not started.");
         return;
     }
     auto timer = std::make_unique<Timer>(Timer{&owner, name, _time.timeAsDouble() + std::max(0.0f, first),

@@ -6,6 +6,8 @@
 #include "platform/scene/scene_manager.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Wistmoor::Platform
 {
@@ -61,6 +63,17 @@ void Input::QueuePress(const std::string& objectName)
     _pressQueue.push_back(objectName);
 }
 
+void Input::QueueUICommand(UICommand command)
+{
+    _uiCommandQueue.push_back(command);
+}
+
+void Input::QueueDevice(InputDevice device)
+{
+    _queuedDevice = device;
+    _deviceQueued = true;
+}
+
 void Input::PlayScript(InputScript script)
 {
     _script = std::make_unique<InputScriptPlayer>(std::move(script));
@@ -80,25 +93,29 @@ void Input::ApplyTouches()
 
     // A finger shows one phase change per frame. An event that would hide the previous one (an end right after the
     // began, a new began right after an end) waits for the next frame, and so do that finger's later events.
+    // Fingers are looked up by id, so that a script's thousand taps at one moment cost linear time.
     std::vector<Queued> later;
-    std::vector<int> deferredFingers;
+    std::unordered_set<int> deferredFingers;
+    std::unordered_map<int, std::size_t> touchOf;
+    for (std::size_t i = 0; i < _touches.size(); ++i)
+    {
+        touchOf.emplace(_touches[i].fingerId, i);
+    }
     auto defer = [&](const Queued& q)
     {
         later.push_back(q);
-        if (std::find(deferredFingers.begin(), deferredFingers.end(), q.fingerId) == deferredFingers.end())
-        {
-            deferredFingers.push_back(q.fingerId);
-        }
+        deferredFingers.insert(q.fingerId);
     };
     for (const Queued& q : _queue)
     {
-        if (std::find(deferredFingers.begin(), deferredFingers.end(), q.fingerId) != deferredFingers.end())
+        if (deferredFingers.count(q.fingerId) != 0)
         {
             later.push_back(q);
             continue;
         }
+        auto found = touchOf.find(q.fingerId);
         auto it =
-            std::find_if(_touches.begin(), _touches.end(), [&](const Touch& t) { return t.fingerId == q.fingerId; });
+            found == touchOf.end() ? _touches.end() : _touches.begin() + static_cast<std::ptrdiff_t>(found->second);
         bool endedNow = it != _touches.end() && (it->phase == TouchPhase::Ended || it->phase == TouchPhase::Canceled);
         if (q.phase == TouchPhase::Began)
         {
@@ -109,6 +126,7 @@ void Input::ApplyTouches()
             else if (it == _touches.end())
             {
                 _primaryPressed = _primaryPressed || _touches.empty();
+                touchOf.emplace(q.fingerId, _touches.size());
                 _touches.push_back(Touch{q.fingerId, TouchPhase::Began, q.position, Vector2::zero()});
             }
             continue;
@@ -171,6 +189,13 @@ void Input::BeginFrame(float)
     _keyQueue.clear();
     _presses = std::move(_pressQueue);
     _pressQueue.clear();
+    _uiCommands = std::move(_uiCommandQueue);
+    _uiCommandQueue.clear();
+    if (_deviceQueued)
+    {
+        _lastDevice = _queuedDevice;
+        _deviceQueued = false;
+    }
 }
 
 [[maybe_unused]] static const bool inputRegistered =

@@ -22,6 +22,27 @@ enum class TouchPhase
     Canceled,
 };
 
+/// Where the player's last input came from; hints and the interface's focus follow it.
+enum class InputDevice
+{
+    Touch,
+    Mouse,
+    Keyboard,
+    Gamepad,
+};
+
+/// A step of driving the interface without a pointer: the d-pad moves the focus, A clicks, B goes back, Start pauses.
+enum class UICommand
+{
+    Up,
+    Down,
+    Left,
+    Right,
+    Submit,
+    Back,
+    Pause,
+};
+
 /// One finger on the screen this frame; positions in pixels, y up from the bottom of the screen.
 struct Touch
 {
@@ -32,7 +53,7 @@ struct Touch
     Vector2 deltaPosition;
 };
 
-/// Touches, the primary pointer and the keyboard, as the game sees them in this frame.
+/// Touches, the primary pointer, the keyboard and interface commands, as the game sees them in this frame.
 ///
 /// Events are queued by sources (SDL, input scripts, tests) and applied at the start of the next frame: a finger that
 /// went down shows Began for one frame, then Stationary or Moved, then Ended (or Canceled) for one frame. A finger
@@ -71,6 +92,17 @@ public:
     /// Names of interface elements clicked by name this frame (input scripts' `press`); the interface clicks them.
     const std::vector<std::string>& pressesThisFrame() const { return _presses; }
 
+    /// The device of the last press, tap or tilt; touch until a source reports another.
+    InputDevice lastDevice() const { return _lastDevice; }
+
+    /// Interface commands of this frame, in the order they came.
+    const std::vector<UICommand>& uiCommandsThisFrame() const { return _uiCommands; }
+
+    /// True when the interface showed an element the d-pad can focus in the last frame; the interface sets it.
+    bool interfaceNavigable() const { return _interfaceNavigable; }
+
+    void SetInterfaceNavigable(bool navigable) { _interfaceNavigable = navigable; }
+
     //--- Sources queue events here; they take effect at the start of the next frame.
 
     /// A finger went down, moved or lifted; phase Began, Moved, Ended or Canceled (Stationary is ignored).
@@ -80,6 +112,11 @@ public:
 
     /// A click on the interface element of that object name.
     void QueuePress(const std::string& objectName);
+
+    void QueueUICommand(UICommand command);
+
+    /// The player used this device; it becomes `lastDevice()` in the next frame.
+    void QueueDevice(InputDevice device);
 
     /// Replays an input script from now on, on the engine's clock; replaces a script already playing.
     void PlayScript(InputScript script);
@@ -110,6 +147,12 @@ private:
     std::vector<std::string> _keysDown;
     std::vector<std::string> _pressQueue;
     std::vector<std::string> _presses;
+    std::vector<UICommand> _uiCommandQueue;
+    std::vector<UICommand> _uiCommands;
+    InputDevice _queuedDevice = InputDevice::Touch;
+    bool _deviceQueued = false;
+    InputDevice _lastDevice = InputDevice::Touch;
+    bool _interfaceNavigable = false;
     std::unique_ptr<InputScriptPlayer> _script;
     bool _primaryPressed = false;
     int _screenWidth = 1280;

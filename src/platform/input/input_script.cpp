@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace Wistmoor::Platform
@@ -17,6 +20,9 @@ namespace
 // Times are compared with this slack so that a command at 1 s lands in the frame whose clock reads 1 s, whatever
 // the rounding of the frame lengths that added up to it.
 constexpr double timeSlack = 1e-6;
+
+// Far beyond any screen in pixels, any turn in degrees and any run in seconds.
+constexpr double maximumValue = 1e6;
 
 std::vector<std::string> Tokens(std::string_view line)
 {
@@ -82,18 +88,27 @@ public:
         {
             return Fail(std::string("expected ") + what + ", found '" + _tokens[index] + "'");
         }
+        // Pixels and degrees become floats: a value that overflows one leaves the player unable to move again.
+        if (std::fabs(out) > maximumValue)
+        {
+            return Fail(std::string(what) + " must be from -1000000 to 1000000, not " + _tokens[index]);
+        }
         return true;
     }
 
     bool Time(std::size_t index, const char* what, double& out)
     {
-        if (!Number(index, what, out))
+        if (!ReadNumber(_tokens[index], out))
         {
-            return false;
+            return Fail(std::string("expected ") + what + ", found '" + _tokens[index] + "'");
         }
         if (out < 0)
         {
             return Fail(std::string(what) + " must be 0 or more, not " + _tokens[index]);
+        }
+        if (out > maximumValue)
+        {
+            return Fail(std::string(what) + " must be 1000000 or less, not " + _tokens[index]);
         }
         return true;
     }
@@ -235,23 +250,59 @@ namespace
 // Included scripts may include others, up to this depth; a deeper chain is taken for a loop.
 constexpr int maxIncludeDepth = 8;
 
-bool ReadScriptFile(const std::string& path, std::string& text)
+// What one script may expand to with all its includes: far beyond any walkthrough, small enough that a script that
+// fans out (ten includes a file, eight deep) or a huge file fails at once instead of filling memory for minutes.
+constexpr std::uintmax_t maxScriptBytes = 4u << 20;
+constexpr int maxScriptLines = 100000;
+constexpr int maxIncludedFiles = 256;
+constexpr std::size_t maxCommandsAtOnce = 256;
+
+struct ScriptBudget
 {
+    std::uintmax_t bytes = 0;
+    int lines = 0;
+    int files = 0;
+};
+
+// Reads a whole script file; an empty result on success, else what is wrong with it, naming the file as `what`.
+std::string ReadScriptFile(const std::string& path, const std::string& what, ScriptBudget& budget, std::string& text)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status))
+    {
+        return "cannot read " + what;
+    }
+    if (std::filesystem::is_directory(status))
+    {
+        return what + " is a folder";
+    }
+    // A device or a pipe may never end (/dev/zero); scripts are plain files.
+    if (!std::filesystem::is_regular_file(status))
+    {
+        return what + " is not a plain file";
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || budget.bytes + size > maxScriptBytes)
+    {
+        return what + " takes the script and its includes over " + std::to_string(maxScriptBytes >> 20) + " MiB";
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in)
     {
-        return false;
+        return "cannot read " + what;
     }
     std::stringstream all;
     all << in.rdbuf();
     text = all.str();
-    return true;
+    budget.bytes += text.size();
+    return {};
 }
 
 // Reads the lines of one script into `result`, in file order; `folder` is where its includes are found (empty: the
 // text is not a file and may not include). False with result.error set at the first bad line.
 bool ParseLines(std::string_view text, const std::string& source, const std::string& folder, int depth,
-                InputScriptParseResult& result)
+                ScriptBudget& budget, InputScriptParseResult& result)
 {
     int lineNumber = 0;
     std::size_t pos = 0;
@@ -266,6 +317,11 @@ bool ParseLines(std::string_view text, const std::string& source, const std::str
         ++lineNumber;
         pos = end + 1;
         const std::string where = source + ":" + std::to_string(lineNumber) + ": ";
+        if (++budget.lines > maxScriptLines)
+        {
+            result.error = where + "the script and its includes run over " + std::to_string(maxScriptLines) + " lines";
+            return false;
+        }
         if (line.find('\0') != std::string_view::npos)
         {
             result.error = where + "the line holds a NUL character";
@@ -304,14 +360,21 @@ bool ParseLines(std::string_view text, const std::string& source, const std::str
             }
             // Relative to the including script, so that a walkthrough and its parts move together.
             const std::string path = !name.empty() && name[0] == '/' ? name : folder + "/" + name;
-            std::string included;
-            if (!ReadScriptFile(path, included))
+            if (++budget.files > maxIncludedFiles)
             {
-                result.error = where + "cannot read the included script " + path;
+                result.error =
+                    where + "the script includes more than " + std::to_string(maxIncludedFiles) + " files in all";
+                return false;
+            }
+            std::string included;
+            if (std::string problem = ReadScriptFile(path, "the included script " + path, budget, included);
+                !problem.empty())
+            {
+                result.error = where + problem;
                 return false;
             }
             const std::size_t slash = path.find_last_of('/');
-            if (!ParseLines(included, path, slash == std::string::npos ? "." : path.substr(0, slash), depth + 1,
+            if (!ParseLines(included, path, slash == std::string::npos ? "." : path.substr(0, slash), depth + 1, budget,
                             result))
             {
                 return false;
@@ -331,11 +394,35 @@ bool ParseLines(std::string_view text, const std::string& source, const std::str
     return true;
 }
 
-InputScriptParseResult Parse(std::string_view text, const std::string& source, const std::string& folder)
+// Many commands at one moment of a section would all land in one frame; past a bound that is a broken script.
+bool CheckCommandsAtOnce(const std::string& source, InputScriptParseResult& result)
+{
+    const std::vector<InputScriptCommand>& commands = result.script.commands;
+    std::size_t first = 0;
+    for (std::size_t i = 1; i < commands.size(); ++i)
+    {
+        if (commands[i].section != commands[first].section || commands[i].time > commands[first].time + timeSlack)
+        {
+            first = i;
+        }
+        else if (i - first >= maxCommandsAtOnce)
+        {
+            std::ostringstream at;
+            at << commands[first].time;
+            result.error = source + ":" + std::to_string(commands[i].line) + ": more than " +
+                           std::to_string(maxCommandsAtOnce) + " commands at " + at.str() + " s; spread them over time";
+            return false;
+        }
+    }
+    return true;
+}
+
+InputScriptParseResult Parse(std::string_view text, const std::string& source, const std::string& folder,
+                             ScriptBudget& budget)
 {
     InputScriptParseResult result;
     result.script.source = source;
-    if (!ParseLines(text, source, folder, 0, result))
+    if (!ParseLines(text, source, folder, 0, budget, result))
     {
         return result;
     }
@@ -343,6 +430,7 @@ InputScriptParseResult Parse(std::string_view text, const std::string& source, c
     std::stable_sort(result.script.commands.begin(), result.script.commands.end(),
                      [](const InputScriptCommand& a, const InputScriptCommand& b)
                      { return a.section != b.section ? a.section < b.section : a.time < b.time; });
+    CheckCommandsAtOnce(source, result);
     return result;
 }
 
@@ -350,20 +438,29 @@ InputScriptParseResult Parse(std::string_view text, const std::string& source, c
 
 InputScriptParseResult ParseInputScript(std::string_view text, const std::string& source)
 {
-    return Parse(text, source, "");
+    ScriptBudget budget;
+    budget.bytes = text.size();
+    if (budget.bytes > maxScriptBytes)
+    {
+        InputScriptParseResult failed;
+        failed.error = source + ": the script holds over " + std::to_string(maxScriptBytes >> 20) + " MiB";
+        return failed;
+    }
+    return Parse(text, source, "", budget);
 }
 
 InputScriptParseResult LoadInputScript(const std::string& path)
 {
+    ScriptBudget budget;
     std::string text;
-    if (!ReadScriptFile(path, text))
+    if (std::string problem = ReadScriptFile(path, "the input script", budget, text); !problem.empty())
     {
         InputScriptParseResult failed;
-        failed.error = path + ": cannot read the input script";
+        failed.error = path + ": " + problem;
         return failed;
     }
     const std::size_t slash = path.find_last_of('/');
-    return Parse(text, path, slash == std::string::npos ? "." : path.substr(0, slash));
+    return Parse(text, path, slash == std::string::npos ? "." : path.substr(0, slash), budget);
 }
 
 InputScriptPlayer::InputScriptPlayer(InputScript script)
@@ -394,22 +491,69 @@ void InputScriptPlayer::SceneLoaded(const std::string& fileName, const std::stri
     }
 }
 
-int InputScriptPlayer::FreeFinger() const
+namespace
 {
-    for (int id = 0;; ++id)
+
+// Hands out the lowest finger ids that no gesture, raw touch or finger lifted this frame holds. Within one frame ids
+// are only taken, never given back, so the search moves forward only: many gestures at one moment cost linear time.
+class FreeFingers
+{
+public:
+    FreeFingers(const std::vector<int>& raw, const std::vector<int>& lifted, const std::vector<int>& gestures)
     {
-        bool used = std::find(_rawFingers.begin(), _rawFingers.end(), id) != _rawFingers.end() ||
-                    std::find(_liftedNow.begin(), _liftedNow.end(), id) != _liftedNow.end();
-        for (const Running& r : _running)
+        const std::vector<int>* held[] = {&raw, &lifted, &gestures};
+        int highest = -1;
+        for (const std::vector<int>* ids : held)
         {
-            used = used || r.finger == id;
+            for (int id : *ids)
+            {
+                highest = std::max(highest, id);
+            }
         }
-        if (!used)
+        _taken.assign(static_cast<std::size_t>(highest + 1), 0);
+        for (const std::vector<int>* ids : held)
         {
-            return id;
+            for (int id : *ids)
+            {
+                Mark(id);
+            }
         }
     }
-}
+
+    // Ids past the end of the table are free: the table grows as they are taken.
+    void Mark(int id)
+    {
+        if (id < 0)
+        {
+            return;
+        }
+        if (static_cast<std::size_t>(id) >= _taken.size())
+        {
+            _taken.resize(static_cast<std::size_t>(id) + 1, 0);
+        }
+        _taken[static_cast<std::size_t>(id)] = 1;
+    }
+
+    int Take()
+    {
+        while (_next < _taken.size() && _taken[_next] != 0)
+        {
+            ++_next;
+        }
+        if (_next == _taken.size())
+        {
+            _taken.push_back(0);
+        }
+        _taken[_next] = 1;
+        return static_cast<int>(_next);
+    }
+
+private:
+    std::vector<char> _taken;
+    std::size_t _next = 0;
+};
+
+} // namespace
 
 void InputScriptPlayer::Advance(Input& input, double now)
 {
@@ -493,6 +637,7 @@ void InputScriptPlayer::Advance(Input& input, double now)
         const auto section = static_cast<std::size_t>(c.section);
         return section < _sectionStart.size() && _sectionStart[section] + c.time <= now + timeSlack;
     };
+    std::optional<FreeFingers> freeFingers;
     while (_next < _script.commands.size() && due(_script.commands[_next]))
     {
         const InputScriptCommand& c = _script.commands[_next];
@@ -503,7 +648,16 @@ void InputScriptPlayer::Advance(Input& input, double now)
             case Kind::Stick:
             case Kind::Tap:
             case Kind::Swipe:
-                r.finger = FreeFinger();
+                if (!freeFingers)
+                {
+                    std::vector<int> gestures;
+                    for (const Running& held : _running)
+                    {
+                        gestures.push_back(held.finger);
+                    }
+                    freeFingers.emplace(_rawFingers, _liftedNow, gestures);
+                }
+                r.finger = freeFingers->Take();
                 r.position = c.kind == Kind::Stick ? base : right;
                 input.QueueTouch(r.finger, TouchPhase::Began, r.position);
                 _running.push_back(r);
@@ -518,6 +672,10 @@ void InputScriptPlayer::Advance(Input& input, double now)
                 if (c.phase == 0 && held == _rawFingers.end())
                 {
                     _rawFingers.push_back(c.finger);
+                    if (freeFingers)
+                    {
+                        freeFingers->Mark(c.finger);
+                    }
                 }
                 else if (c.phase == 2 && held != _rawFingers.end())
                 {

@@ -127,8 +127,6 @@ private:
         Vector2 position;
     };
 
-    int FreeFinger() const;
-
     InputScript _script;
     std::size_t _next = 0;
     /// The start of each section on the engine's clock, for the sections that have started.

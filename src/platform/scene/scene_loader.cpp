@@ -551,8 +551,16 @@ bool SceneLoader::BuildChildren(const Json& description, GameObject& object, Sco
     for (std::size_t i = 0; i < children->size(); ++i)
     {
         const Json& child = (*children)[i];
+        if (_nesting >= maximumNesting)
+        {
+            // Far deeper than any level; refusing here keeps the recursion off the end of the stack.
+            return Fail(where + ": children nest more than " + std::to_string(maximumNesting) + " levels deep");
+        }
         std::string cwhere = where.substr(0, where.size() - 1) + "/" + Describe(child, "#" + std::to_string(i)) + "'";
-        if (Build(child, &object.transform(), scope, cwhere) == nullptr)
+        ++_nesting;
+        GameObject* built = Build(child, &object.transform(), scope, cwhere);
+        --_nesting;
+        if (built == nullptr)
         {
             return false;
         }

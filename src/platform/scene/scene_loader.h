@@ -86,6 +86,8 @@ private:
     std::vector<PendingComponent> _pending;
     std::vector<GameObject*> _created;
     int _prefabDepth = 0;
+    static constexpr int maximumNesting = 256;
+    int _nesting = 0;
     bool _registerFileIds = false;
 };
 

@@ -268,6 +268,32 @@ int Preferences::GetInt(const std::string& key, int defaultValue) const
     return result;
 }
 
+bool Preferences::TryGetInt(const std::string& key, int& value, int defaultValue) const
+{
+    if (_connection == nullptr)
+    {
+        value = defaultValue;
+        return true;
+    }
+    Statement& get = _connection->get;
+    get.BindText(1, key);
+    bool readable = true;
+    int result = defaultValue;
+    if (sqlite3_step(get.get()) == SQLITE_ROW)
+    {
+        const std::int64_t stored = sqlite3_column_int64(get.get(), 1);
+        readable = StoredTypeIs(get.get(), IntType) && stored >= std::numeric_limits<int>::min() &&
+                   stored <= std::numeric_limits<int>::max();
+        result = static_cast<int>(stored);
+    }
+    get.Reset();
+    if (readable)
+    {
+        value = result;
+    }
+    return readable;
+}
+
 float Preferences::GetFloat(const std::string& key, float defaultValue) const
 {
     if (_connection == nullptr)

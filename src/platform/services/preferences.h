@@ -66,6 +66,10 @@ public:
     const std::string& Path() const { return _path; }
 
     int GetInt(const std::string& key, int defaultValue = 0) const;
+
+    /// GetInt that tells a damaged value from a missing one: false (value untouched) when the key holds another type
+    /// or an int beyond an int's range; a missing key gives true and `defaultValue`.
+    bool TryGetInt(const std::string& key, int& value, int defaultValue = 0) const;
     float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
     std::string GetString(const std::string& key, std::string defaultValue = "") const;
 

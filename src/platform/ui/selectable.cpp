@@ -66,6 +66,15 @@ void Button::Press()
     }
 }
 
+void Button::Awake()
+{
+    if (!shortcut.empty() && shortcut != "back" && shortcut != "pause")
+    {
+        Log::Warning("Button '" + name() + "': shortcut '" + shortcut +
+                     "' is not a command; use \"back\" or \"pause\", or leave it empty");
+    }
+}
+
 void Button::OnPointerUp(Vector2, bool over)
 {
     if (over)
@@ -78,6 +87,7 @@ void Button::Reflect(Reflector& r)
 {
     Selectable::Reflect(r);
     r.Field("onClick", &Button::onClick);
+    r.Field("shortcut", &Button::shortcut);
     r.Method("Press", &Button::Press);
 }
 

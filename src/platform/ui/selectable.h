@@ -59,12 +59,19 @@ class Button : public Selectable
 public:
     /// The calls a click runs, set in the scene.
     CallList onClick{ArgKind::None};
+    /// The interface command that clicks this button while it is shown: "back" (B, or Start where nothing pauses) or
+    /// "pause" (Start, Escape). A pause button is reached only by its command, not by the menus' focus, so that the
+    /// pad's A keeps jumping in play.
+    std::string shortcut;
 
     /// Adds a code handler; handlers run after the scene's calls, in the order added.
     void AddListener(std::function<void()> handler) { _handlers.push_back(std::move(handler)); }
 
     /// Clicks the button as a completed press would; nothing when it is not interactable.
     void Press();
+
+    /// Warns about a `shortcut` that is not "back" or "pause".
+    void Awake() override;
 
     void OnPointerUp(Vector2 position, bool over) override;
 

@@ -10,6 +10,7 @@
 #include "platform/ui/selectable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Wistmoor::Platform
@@ -128,13 +129,201 @@ bool UISystem::PressByName(const std::string& objectName)
     {
         centre = rect->screenRect().center();
     }
-    Ref<Selectable> keep(element);
-    element->OnPointerDown(centre);
+    PressElement(*element);
+    return true;
+}
+
+void UISystem::PressElement(Selectable& element)
+{
+    Vector2 centre;
+    if (RectTransform* rect = element.rectTransform())
+    {
+        centre = rect->screenRect().center();
+    }
+    Ref<Selectable> keep(&element);
+    element.OnPointerDown(centre);
     if (keep)
     {
         keep->OnPointerUp(centre, true);
     }
-    return true;
+}
+
+bool UISystem::IsNavigable(const Selectable& element) const
+{
+    const auto* button = dynamic_cast<const Button*>(&element);
+    return IsShown(element) && (button == nullptr || button->shortcut != "pause");
+}
+
+bool UISystem::IsShown(const Selectable& element) const
+{
+    const RectTransform* rect = element.rectTransform();
+    if (rect == nullptr || !element.IsInteractable() || !CanvasGroup::GroupsBlockRaycasts(element.gameObject()))
+    {
+        return false;
+    }
+    // Shown: not faded out (its own image, or the groups above it when it has none), and its centre on the screen.
+    constexpr float shown = 0.01f;
+    const Graphic* graphic = element.GetComponent<Graphic>();
+    const float alpha = graphic != nullptr ? graphic->drawColor().a : CanvasGroup::EffectiveAlpha(element.gameObject());
+    const Input* input = _engine.GetSystem<Input>();
+    const Vector2 centre = rect->screenRect().center();
+    const bool onScreen =
+        input == nullptr || (centre.x >= 0 && centre.y >= 0 && centre.x <= static_cast<float>(input->screenWidth()) &&
+                             centre.y <= static_cast<float>(input->screenHeight()));
+    return alpha > shown && onScreen;
+}
+
+std::vector<Selectable*> UISystem::NavigableElements() const
+{
+    std::vector<Selectable*> found;
+    if (Scene* scene = _engine.activeScene())
+    {
+        for (Selectable* s : scene->FindObjectsOfType<Selectable>())
+        {
+            if (IsNavigable(*s))
+            {
+                found.push_back(s);
+            }
+        }
+    }
+    // Reading order: top row first, then left to right.
+    std::stable_sort(found.begin(), found.end(),
+                     [](Selectable* a, Selectable* b)
+                     {
+                         const Vector2 ca = a->rectTransform()->screenRect().center();
+                         const Vector2 cb = b->rectTransform()->screenRect().center();
+                         return ca.y != cb.y ? ca.y > cb.y : ca.x < cb.x;
+                     });
+    return found;
+}
+
+Button* UISystem::ShortcutButton(const std::string& shortcut) const
+{
+    Scene* scene = _engine.activeScene();
+    if (scene == nullptr)
+    {
+        return nullptr;
+    }
+    const std::vector<GameObject*> roots = scene->rootObjects();
+    Button* best = nullptr;
+    std::vector<int> bestKey;
+    for (Button* b : scene->FindObjectsOfType<Button>())
+    {
+        if (b->shortcut != shortcut || !IsShown(*b))
+        {
+            continue;
+        }
+        std::vector<int> key = UIDrawKey(*b, roots);
+        if (best == nullptr || key > bestKey)
+        {
+            best = b;
+            bestKey = std::move(key);
+        }
+    }
+    return best;
+}
+
+void UISystem::MoveFocus(Vector2 direction)
+{
+    Selectable* from = _focus.get();
+    if (from == nullptr)
+    {
+        return;
+    }
+    const Vector2 origin = from->rectTransform()->screenRect().center();
+    Selectable* best = nullptr;
+    float bestScore = 0;
+    for (Selectable* s : NavigableElements())
+    {
+        const Vector2 offset = s->rectTransform()->screenRect().center() - origin;
+        const float along = Vector2::Dot(offset, direction);
+        // Elements level with the focus (a row's neighbours when moving up) are not that way.
+        if (s == from || along <= 1)
+        {
+            continue;
+        }
+        // Straight ahead wins over nearer but far to the side, so that a column is walked in order.
+        const float across = std::abs(offset.x * direction.y - offset.y * direction.x);
+        const float score = along + 2 * across;
+        if (best == nullptr || score < bestScore)
+        {
+            best = s;
+            bestScore = score;
+        }
+    }
+    if (best != nullptr)
+    {
+        _focus = Ref<Selectable>(best);
+    }
+}
+
+void UISystem::Navigate(UICommand command)
+{
+    if (command == UICommand::Back || command == UICommand::Pause)
+    {
+        Button* button = ShortcutButton(command == UICommand::Back ? "back" : "pause");
+        // Where nothing pauses (the game is paused already, or a menu is up) Start goes back, and so resumes.
+        if (button == nullptr && command == UICommand::Pause)
+        {
+            button = ShortcutButton("back");
+        }
+        if (button != nullptr)
+        {
+            PressElement(*button);
+        }
+        return;
+    }
+    Selectable* focus = _focus.get();
+    if (focus == nullptr)
+    {
+        return;
+    }
+    if (command == UICommand::Submit)
+    {
+        PressElement(*focus);
+        return;
+    }
+    auto* slider = dynamic_cast<Slider*>(focus);
+    if (slider != nullptr && (command == UICommand::Left || command == UICommand::Right))
+    {
+        float step = (slider->maxValue - slider->minValue) / 10;
+        if (slider->wholeNumbers && std::abs(step) < 1)
+        {
+            step = step < 0 ? -1.0f : 1.0f;
+        }
+        slider->SetValue(slider->value() + (command == UICommand::Right ? step : -step));
+        return;
+    }
+    const Vector2 direction = command == UICommand::Up     ? Vector2::up()
+                              : command == UICommand::Down ? Vector2::down()
+                              : command == UICommand::Left ? Vector2::left()
+                                                           : Vector2::right();
+    MoveFocus(direction);
+}
+
+bool UISystem::UpdateFocus()
+{
+    Input* input = _engine.GetSystem<Input>();
+    const bool driven = input != nullptr &&
+                        (input->lastDevice() == InputDevice::Keyboard || input->lastDevice() == InputDevice::Gamepad);
+    bool appeared = false;
+    if (!driven)
+    {
+        _focus = {};
+    }
+    else if (_focus.get() == nullptr || !IsNavigable(*_focus.get()))
+    {
+        // The focused element went away (its panel closed or faded): the new page's first element takes over.
+        const bool had = _focus.get() != nullptr;
+        const std::vector<Selectable*> shown = NavigableElements();
+        _focus = shown.empty() ? Ref<Selectable>() : Ref<Selectable>(shown.front());
+        appeared = !had && _focus.get() != nullptr;
+    }
+    if (input != nullptr)
+    {
+        input->SetInterfaceNavigable(_focus.get() != nullptr);
+    }
+    return appeared;
 }
 
 void UISystem::BeginFrame(float)
@@ -149,6 +338,19 @@ void UISystem::BeginFrame(float)
     for (const std::string& name : named)
     {
         PressByName(name);
+    }
+    // The first command after the focus appears only shows where it is, so that no press lands unseen.
+    const bool appeared = UpdateFocus();
+    const std::vector<UICommand> commands = input->uiCommandsThisFrame();
+    for (std::size_t i = 0; i < commands.size(); ++i)
+    {
+        const bool positional = commands[i] != UICommand::Back && commands[i] != UICommand::Pause;
+        if (appeared && i == 0 && positional)
+        {
+            continue;
+        }
+        Navigate(commands[i]);
+        UpdateFocus();
     }
     // Copy: a click may load a scene or change the touches' owners; the list itself stays as Input made it.
     const std::vector<Touch> touches = input->touches();

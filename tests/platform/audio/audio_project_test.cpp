@@ -27,7 +27,7 @@ TEST(AudioProjectFile, ErrorsNameTheFileAndTheMember)
     const Case cases[] = {
         {"{ \"events\": [1, 2] }", "p.json: events: expected an object of names, found array"},
         {"{ \"events\": { \"A\": { \"sound\": { \"type\": \"tine\", \"duration\": 1 } } } }",
-         "p.json: events.A.sound.type: unknown value \"tine\"; use tone, noise, chirp, wav, silence"},
+         "p.json: events.A.sound.type: unknown value \"tine\"; use tone, noise, chirp, layers, score, wav, silence"},
         {"{ \"events\": { \"A\": { \"sound\": { \"type\": \"tone\" } } } }",
          "p.json: events.A.sound: missing \"duration\" (seconds)"},
         {"{ \"events\": { \"A\": { \"bus\": \"Music\", \"sound\": { \"type\": \"tone\", \"duration\": 1 } } } }",
@@ -47,6 +47,22 @@ TEST(AudioProjectFile, ErrorsNameTheFileAndTheMember)
          "p.json: events.A.sound.file: "},
         {"{ \"events\": {\n  \"A\": oops } }", "p.json:2:"},
         {"{ \"event\": {} }", "p.json: event: unknown member"},
+        {"{ \"events\": { \"A\": { \"sound\": { \"type\": \"layers\", \"duration\": 1,"
+         " \"layers\": [ { \"source\": \"pink\", \"filter\": \"notch\" } ] } } } }",
+         "p.json: events.A.sound.layers[0].filter: unknown value \"notch\"; use none, lowpass, highpass, bandpass"},
+        {"{ \"events\": { \"A\": { \"sound\": { \"type\": \"layers\", \"duration\": 1, \"layers\": [] } } } }",
+         "p.json: events.A.sound.layers: a layers sound needs a list of one or more layers"},
+        {"{ \"events\": { \"A\": { \"sound\": { \"type\": \"score\", \"score\": { \"chords\": [0.5] } } } } }",
+         "p.json: events.A.sound.score.chords[0]: expected a whole number from -14 to 14"},
+        {"{ \"events\": { \"A\": { \"curves\": [ { \"parameter\": \"Nope\", \"points\": [[0, 1]] } ],"
+         " \"sound\": { \"type\": \"noise\", \"duration\": 1 } } } }",
+         "p.json: events.A.curves[0].parameter: no parameter \"Nope\" in the project"},
+        {"{ \"parameters\": { \"P\": {} }, \"events\": { \"A\": { \"sound\": { \"type\": \"noise\", \"duration\": 1 },"
+         " \"curves\": [ { \"parameter\": \"P\", \"points\": [[2, 1], [1, 0]] } ] } } }",
+         "p.json: events.A.curves[0].points[1]: expected [parameter value, target value], in rising order"},
+        {"{ \"events\": { \"A\": { \"sound\": { \"type\": \"silence\", \"duration\": 1 },"
+         " \"stems\": [ { \"state\": \"Mood/Dark\", \"sound\": { \"type\": \"noise\", \"duration\": 1 } } ] } } }",
+         "p.json: events.A.stems[0].state: \"Mood/Dark\" is not Group/State of a state group of the project"},
     };
     for (const Case& c : cases)
     {
@@ -204,23 +220,23 @@ TEST(MixerKernel, MixesRampsLoopsAndFinishes)
     buffer->samples = {1, 1, 1, 1};
     MixVoice voices[2];
     voices[0].buffer = buffer;
-    voices[0].currentGain = 0.5f;
-    voices[0].targetGain = 0.5f;
+    voices[0].target.gain = 0.5f;
+    voices[0].left = voices[0].right = 0.5f;
+    voices[0].started = true;
     voices[1].buffer = buffer;
-    voices[1].looping = true;
-    voices[1].currentGain = 0;
-    voices[1].targetGain = 1;
+    voices[1].target.looping = true;
+    voices[1].target.gain = 1;
     float out[12] = {};
-    MixVoices(voices, 2, out, 6);
+    MixVoices(voices, 2, out, nullptr, 6);
     // Voice 0 plays four samples at 0.5 and finishes; voice 1 ramps 0, 1/6, ... and wraps after four.
     EXPECT_TRUE(voices[0].finished);
     EXPECT_FALSE(voices[1].finished);
-    EXPECT_EQ(voices[1].cursor, 2u);
+    EXPECT_DOUBLE_EQ(voices[1].cursor, 2.0);
     EXPECT_FLOAT_EQ(out[0], 0.5f);
     EXPECT_FLOAT_EQ(out[1], 0.5f);
     EXPECT_FLOAT_EQ(out[2], 0.5f + 1.0f / 6);
     EXPECT_FLOAT_EQ(out[10], 5.0f / 6);
-    EXPECT_FLOAT_EQ(voices[1].currentGain, 1);
+    EXPECT_FLOAT_EQ(voices[1].left, 1);
 
     Mixer mixer;
     mixer.Start(9, buffer, false, 1, 0);

@@ -302,6 +302,27 @@ TEST(Timers, RepeatingTimersFireOncePerPeriodPassedEvenWhenBehind)
     EXPECT_EQ(at.size(), 3u);
 }
 
+TEST(Timers, APeriodTooShortToAdvanceTheClockIsRefused)
+{
+    for (float period : {0.0f, -1.0f, 1e-30f, 1e-7f})
+    {
+        SCOPED_TRACE(period);
+        TestWorld w;
+        auto& s = w.CreateWith<Stepper>("S");
+        int calls = 0;
+        s.Repeat("Loop", 0, period, [&] { ++calls; });
+        w.StepFrames(2);
+        EXPECT_EQ(calls, 0);
+        EXPECT_TRUE(w.LogContains("Repeat \"Loop\" on 'S' needs a period of at least 0.000001 seconds"));
+    }
+    TestWorld w;
+    auto& s = w.CreateWith<Stepper>("S");
+    int calls = 0;
+    s.Repeat("Loop", 0, 0.001f, [&] { ++calls; });
+    w.StepFrames(1, 0.02f);
+    EXPECT_EQ(calls, 21);
+}
+
 TEST(Timers, DelayedCallsRunOnceInDueOrderAndKeepRunningWhileDisabled)
 {
     TestWorld w;

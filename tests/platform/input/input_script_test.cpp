@@ -266,6 +266,89 @@ TEST(InputScript, IncludedScriptsJoinInPlaceAndTheirErrorsNameTheirOwnFileAndLin
     std::filesystem::remove_all(folder);
 }
 
+TEST(InputScript, ScriptsThatFanOutPileUpOrReadNoPlainFileAreRefused)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("wistmoor-bounds-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "parts");
+    auto write = [&](const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; };
+    // Ten includes a file, three deep: a thousand files from a few lines.
+    for (int level = 0; level < 3; ++level)
+    {
+        std::string text;
+        for (int i = 0; i < 10; ++i)
+        {
+            text += "include fan" + std::to_string(level + 1) + ".input\n";
+        }
+        write("fan" + std::to_string(level) + ".input", text);
+    }
+    write("fan3.input", "tap 1\n");
+    write("folder.input", "include parts\n");
+    write("device.input", "include /dev/zero\n");
+    write("huge.input", std::string(5u << 20, '#'));
+    write("long.input", std::string(100001, '\n'));
+
+    struct Case
+    {
+        const char* file;
+        const char* error;
+    };
+
+    const Case cases[] = {
+        {"fan0.input", "fan1.input:4: the script includes more than 256 files in all"},
+        {"folder.input", "folder.input:1: the included script "},
+        {"device.input", "device.input:1: the included script /dev/zero is not a plain file"},
+        {"huge.input", "huge.input: the input script takes the script and its includes over 4 MiB"},
+        {"long.input", "long.input:100001: the script and its includes run over 100000 lines"},
+        {"parts", "parts: the input script is a folder"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const InputScriptParseResult r = LoadInputScript((folder / c.file).string());
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+    }
+    EXPECT_NE(LoadInputScript((folder / "folder.input").string()).error.find("parts is a folder"), std::string::npos);
+    std::filesystem::remove_all(folder);
+
+    // Commands at one moment all land in one frame: 256 of them is a bound no walkthrough comes near.
+    std::string taps;
+    for (int i = 0; i < 256; ++i)
+    {
+        taps += "tap 1\n";
+    }
+    EXPECT_TRUE(ParseInputScript(taps + "tap 1.5\n", "s.txt").ok());
+    EXPECT_EQ(ParseInputScript(taps + "tap 1.0000001\n", "s.txt").error,
+              "s.txt:257: more than 256 commands at 1 s; spread them over time");
+}
+
+TEST(InputScript, ManyTapsAtOneMomentTakeTheLowestFreeFingersAroundARawTouch)
+{
+    TestWorld w;
+    InputDriver d(w);
+    std::string text = "touch 0 down 3 10 10\n";
+    for (int i = 0; i < 200; ++i)
+    {
+        text += "tap 0.04\n";
+    }
+    InputScriptParseResult parsed = ParseInputScript(text, "many.txt");
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    d.input().PlayScript(parsed.script);
+    std::vector<int> fingers;
+    for (const Seen& seen : Record(w, d, 5))
+    {
+        if (seen.phase == TouchPhase::Began && seen.t > 0.03f)
+        {
+            fingers.push_back(seen.finger);
+        }
+    }
+    ASSERT_EQ(fingers.size(), 200u);
+    std::sort(fingers.begin(), fingers.end());
+    EXPECT_EQ(fingers[2], 2);
+    EXPECT_EQ(fingers[3], 4) << "3 is the raw touch's";
+    EXPECT_EQ(fingers.back(), 200);
+}
+
 TEST(InputScript, MalformedLinesAreReportedWithFileAndLine)
 {
     struct Case
@@ -287,6 +370,10 @@ TEST(InputScript, MalformedLinesAreReportedWithFileAndLine)
         {"press 2\n", "s.txt:1: 'press' takes T OBJECT_NAME, found 1 value"},
         {"tap nan\n", "s.txt:1: expected a time T in seconds, found 'nan'"},
         {"tap 1\nscene\n", "s.txt:2: 'scene' takes NAME, found 0 values"},
+        {"stick 5.2 5.3 1e300 0.6\n", "s.txt:1: an ANGLE in degrees must be from -1000000 to 1000000, not 1e300"},
+        {"swipe 5.2 1e300 0\n", "s.txt:1: DX in pixels must be from -1000000 to 1000000, not 1e300"},
+        {"touch 1 down 0 5 -3e38\n", "s.txt:1: Y in pixels must be from -1000000 to 1000000, not -3e38"},
+        {"tap 1e300\n", "s.txt:1: a time T in seconds must be 1000000 or less, not 1e300"},
     };
     for (const Case& c : cases)
     {

@@ -199,6 +199,30 @@ TEST_F(SceneFiles, ErrorsNameTheFileTheObjectAndTheField)
     }
 }
 
+TEST_F(SceneFiles, ChildrenNestedTooDeepAreRefusedWithTheDepth)
+{
+    // 12 000 levels used to run the builder off the end of the stack.
+    auto nested = [](int depth)
+    {
+        std::string text = R"({"objects": [)";
+        for (int i = 0; i < depth; ++i)
+        {
+            text += R"({"children": [)";
+        }
+        text += "{}";
+        for (int i = 0; i < depth; ++i)
+        {
+            text += "]}";
+        }
+        return text + "]}";
+    };
+    EXPECT_TRUE(w.LoadScene(nested(256), "Deep").ok);
+    auto result = w.LoadScene(nested(12000), "Deeper");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error.rfind("Deeper: object '#0/#0/", 0), 0u) << result.error.substr(0, 80);
+    EXPECT_NE(result.error.find("children nest more than 256 levels deep"), std::string::npos);
+}
+
 TEST_F(SceneFiles, AFailedLoadLeavesTheCurrentSceneAsItWas)
 {
     ASSERT_TRUE(w.LoadScene(R"({"objects": [{"id": "keep", "name": "Keep"}]})", "Good").ok);
