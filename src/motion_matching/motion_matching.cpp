@@ -11,6 +11,7 @@
 #include "player/movement.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Wistmoor::MotionMatching
 {
@@ -113,8 +114,8 @@ void MotionMatching::FixedUpdate()
                 const Trajectory request = player->GetMovementTrajectory(_shape);
                 // The playing clip has moved on one row per physics step since the last choice.
                 _currentID += queryRateInFrames;
-                TrajectoryMatching(request);
-                const std::int32_t id = PoseMatching();
+                const bool playsOn = TrajectoryMatching(request);
+                const std::int32_t id = playsOn ? _currentID : PoseMatching();
                 UpdateAnimation(id, EntryAt(id).GetFrame());
             }
             else if (!_warnedRequest)
@@ -179,6 +180,7 @@ void MotionMatching::AllocateArrays()
                                                 Allocator::Persistent);
     // A fresh ring: its slots count from the start again.
     _queueCounter = 0;
+    _hasChoice = false;
     // The first physics step after allocating searches.
     _fixedUpdateMMCounter = queryRateInFrames;
 }
@@ -204,7 +206,7 @@ const FeatureVector& MotionMatching::EntryAt(std::int64_t id) const
 
 //--- The search
 
-void MotionMatching::TrajectoryMatching(const Trajectory& request)
+bool MotionMatching::TrajectoryMatching(const Trajectory& request)
 {
     _trajCandidatesRef.clear();
     const int k = candidatesFromTrajectory;
@@ -243,10 +245,32 @@ void MotionMatching::TrajectoryMatching(const Trajectory& request)
     {
         _trajCandidatesRef.push_back(&EntryAt(job.candidateIDs[s]));
     }
+    const bool playsOn = PlaysOn(job);
     job.movementPositionArray.Dispose();
     job.movementForwardArray.Dispose();
     job.candidateIDs.Dispose();
     job.candidateValues.Dispose();
+    return playsOn;
+}
+
+bool MotionMatching::PlaysOn(const TrajectoryMatchingJob& job) const
+{
+    const std::int64_t n = static_cast<std::int64_t>(featureVectors.size());
+    const std::int64_t last = static_cast<std::int64_t>(_currentID) - queryRateInFrames;
+    if (continueMargin < 0 || !_hasChoice || last < 0 || _currentID >= n)
+    {
+        return false;
+    }
+    const FeatureVector& now = featureVectors[static_cast<std::size_t>(_currentID)];
+    const FeatureVector& chosen = featureVectors[static_cast<std::size_t>(last)];
+    if (now.GetClipName() != chosen.GetClipName() || now.GetFrame() != chosen.GetFrame() + queryRateInFrames ||
+        now.GetState() != job.state || now.GetFrame() + queryRateInFrames > now.GetFrameCountForID())
+    {
+        return false;
+    }
+    // Only an entry that the search ranked can be the best; with none, there is nothing to play on against.
+    const float best = job.candidateValues[0];
+    return best < std::numeric_limits<float>::max() && TrajectoryCost(job, _currentID) <= best + continueMargin;
 }
 
 std::int32_t MotionMatching::PoseMatching()
@@ -288,18 +312,21 @@ void MotionMatching::UpdateAnimation(std::int32_t id, std::int32_t frame)
     }
     const FeatureVector& entry = EntryAt(id);
     const auto clip = std::find(allClips.begin(), allClips.end(), entry.GetClipName());
+    // The entry playing now, chosen again, plays on where it is: a cross-fade into itself would only restart it.
+    const bool playsOn = _hasChoice && id == _currentID && clip != allClips.end() && *clip == _currentClip;
     if (clip != allClips.end())
     {
         _currentClip = *clip;
     }
     // Until some choice has named a clip of the container there is nothing to cross-fade to.
-    if (!_currentClip.empty() && animator && animator->HasController())
+    if (!playsOn && !_currentClip.empty() && animator && animator->HasController())
     {
         const float fps = animationFrameRate;
         animator->CrossFadeInFixedTime(_currentClip, static_cast<float>(queryRateInFrames) / fps, 0,
                                        static_cast<float>(frame) / fps);
     }
     _currentID = id;
+    _hasChoice = true;
 
     // While disabled the ring is freed; a choice made then is played but not remembered.
     if (_bannedIDs.IsCreated())
@@ -381,6 +408,7 @@ void MotionMatching::Reflect(Platform::Reflector& r)
     r.Field("weightFeetPos", &MotionMatching::weightFeetPos);
     r.Field("weightTrajPositions", &MotionMatching::weightTrajPositions);
     r.Field("weightTrajForwards", &MotionMatching::weightTrajForwards);
+    r.Field("continueMargin", &MotionMatching::continueMargin);
     r.Field("joints", &MotionMatching::joints);
     r.Field("animContainer", &MotionMatching::animContainer);
     r.Field("states", &MotionMatching::states);

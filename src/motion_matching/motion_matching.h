@@ -59,6 +59,9 @@ public:
     float weightFeetPos = 1;
     float weightTrajPositions = 1;
     float weightTrajForwards = 1;
+    /// The playing clip plays on while its next stretch fits the request within this much trajectory cost of the
+    /// search's best candidate; below 0 every search takes the candidate the two stages rank best.
+    float continueMargin = 0.1f;
     /// The bones the database was sampled from (root, left foot, right foot, neck); not read at run time.
     std::array<std::string, 4> joints = {"Hips", "LeftFoot", "RightFoot", "Neck"};
     /// The clips of the database; each one's name is also the name of the layer-0 state that plays it.
@@ -145,10 +148,15 @@ public:
 private:
     void AllocateArrays();
     void DisposeArrays();
-    /// The trajectory stage: fills `_trajCandidatesRef`, best first.
-    void TrajectoryMatching(const Trajectory& request);
+    /// The trajectory stage: fills `_trajCandidatesRef`, best first; true when the entry playing now plays on
+    /// instead (see PlaysOn).
+    bool TrajectoryMatching(const Trajectory& request);
     /// The pose stage over `_trajCandidatesRef`: the chosen id.
     std::int32_t PoseMatching();
+    /// True when the entry playing now may go on playing: it continues the last choice in the same clip, has the
+    /// player's movement state and a whole search interval left, and fits `job`'s request within `continueMargin`
+    /// of the best candidate.
+    bool PlaysOn(const TrajectoryMatchingJob& job) const;
     void StepLayerFade();
     /// The entry at `id`, clamped into the database (which must not be empty).
     const FeatureVector& EntryAt(std::int64_t id) const;
@@ -157,6 +165,8 @@ private:
     /// Why the component is idle, logged once; empty while it can search.
     std::string _idleReason;
     bool _warnedRequest = false;
+    /// Some search has chosen an entry since the arrays were allocated.
+    bool _hasChoice = false;
     /// The last choice written to the trace.
     std::string _tracedClip;
     std::int32_t _tracedFrame = -1;

@@ -115,6 +115,63 @@ TEST(MotionMatchingRuntime, ChoicesNamingNoClipOfTheContainerLeaveTheAnimatorAlo
     EXPECT_EQ(ErrorCount(f), 0);
 }
 
+TEST(MotionMatchingRuntime, ThePlayingClipPlaysOnWhileItFitsWithinTheMarginAndHasFramesLeft)
+{
+    // With two points a row apart, clip A walks off 0.5 m a row from the standing player's request (trajectory
+    // cost 4.5625), clip B stands (4, the best there is); seeds are frames. The character is made to play A at
+    // `start`; two searches follow. The first search chose B9, which stays banned.
+    std::vector<std::string> rows;
+    for (std::string row : StandingClip("A", 40, 0))
+    {
+        // RootPos.z is the sixth field.
+        std::size_t z = 0;
+        for (int field = 0; field < 5; ++field)
+        {
+            z = row.find(',', z) + 1;
+        }
+        rows.push_back(row.replace(z, 1, std::to_string(0.5 * static_cast<double>(rows.size()))));
+    }
+    for (const std::string& row : StandingClip("B", 40, 0))
+    {
+        rows.push_back(row);
+    }
+    const std::string file = FeatureFile(rows);
+    struct Case
+    {
+        const char* margin;
+        int start;
+        std::vector<std::string> choices;
+        bool fading;
+        const char* name;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"1",   5,  {"A5", "A15", "A25"}, false, "A lies within the margin: it plays on, with no cross-fade"},
+        {"0.5", 5,  {"A5", "B10", "B20"},  false, "B fits better by more than the margin; then B plays on"},
+        {"-1",  5,  {"A5", "B10", "B21"},  true,  "below 0 nothing plays on: B21 is the nearest usable seed"},
+        {"100", 25, {"A25", "B10", "B20"}, false, "at row 35 A has fewer frames left than a search interval"},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MotionMatchingWorld f(file.c_str(), std::string(R"("pointsPerTrajectory": 2, "framesBetweenTrajectoryPoints": 1, )") +
+                                                "\"continueMargin\": " + c.margin);
+        f.w.StepFrames(1);
+        f.w.ClearTrace();
+        f.mm->UpdateAnimation(c.start, c.start);
+        f.w.StepFrames(20);
+        std::vector<std::string> choices;
+        for (const auto& e : f.w.TraceOf("motion"))
+        {
+            choices.push_back(e.members["clip"].get<std::string>() + std::to_string(e.members["frame"].get<int>()));
+        }
+        EXPECT_EQ(choices, c.choices);
+        EXPECT_EQ(f.animator->IsInTransition(0), c.fading);
+        EXPECT_EQ(ErrorCount(f), 0);
+    }
+}
+
 TEST(MotionMatchingRuntime, WithNoEntryOfThePlayersMovementStateEntryZeroIsPlayed)
 {
     // Every row is a walking one; the player stands.
