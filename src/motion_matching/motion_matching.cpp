@@ -238,7 +238,14 @@ bool MotionMatching::TrajectoryMatching(const Trajectory& request)
     job.forwardWeight = weightTrajForwards;
     job.searchIndex = _searchIndex;
 
-    JobSystem::Instance().ScheduleJob(job).Complete();
+    if (static_cast<std::int64_t>(_featureIDs.Length()) * p <= inlineSearchPoints)
+    {
+        JobSystem::Instance().RunJobInline(job).Complete();
+    }
+    else
+    {
+        JobSystem::Instance().ScheduleJob(job).Complete();
+    }
 
     // Slots no entry filled keep id 0, so entry 0 then joins the candidates.
     for (int s = 0; s < k; ++s)
@@ -295,7 +302,8 @@ std::int32_t MotionMatching::PoseMatching()
     job.feetPosWeight = weightFeetPos;
     job.neckPosWeight = weightNeckPos;
 
-    JobSystem::Instance().ScheduleJob(job).Complete();
+    // A handful of candidates: less work than waking a worker for it.
+    JobSystem::Instance().RunJobInline(job).Complete();
 
     const std::int32_t best = job.bestID[0];
     job.bestID.Dispose();

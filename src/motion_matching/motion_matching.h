@@ -69,6 +69,10 @@ public:
     /// Movement-state names by number.
     std::array<std::string, 4> states = {"Idle", "Sneak", "Walk", "Run"};
 
+    /// A trajectory search over at most this many points (entries × points per trajectory) runs inline on the game
+    /// thread, which waits for it anyway; a larger one goes to a worker.
+    static constexpr std::int64_t inlineSearchPoints = std::int64_t{1} << 18;
+
     //--- Run-time state.
 
     Platform::Ref<Movement> movement;
