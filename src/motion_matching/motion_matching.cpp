@@ -330,8 +330,15 @@ void MotionMatching::UpdateAnimation(std::int32_t id, std::int32_t frame)
     if (!playsOn && !_currentClip.empty() && animator && animator->HasController())
     {
         const float fps = animationFrameRate;
-        animator->CrossFadeInFixedTime(_currentClip, static_cast<float>(queryRateInFrames) / fps, 0,
-                                       static_cast<float>(frame) / fps);
+        const float start = static_cast<float>(frame) / fps;
+        if (inertialize && inertializationHalfLife > 0)
+        {
+            animator->InertializeInFixedTime(_currentClip, inertializationHalfLife, 0, start);
+        }
+        else
+        {
+            animator->CrossFadeInFixedTime(_currentClip, static_cast<float>(queryRateInFrames) / fps, 0, start);
+        }
     }
     _currentID = id;
     _hasChoice = true;
@@ -417,6 +424,8 @@ void MotionMatching::Reflect(Platform::Reflector& r)
     r.Field("weightTrajPositions", &MotionMatching::weightTrajPositions);
     r.Field("weightTrajForwards", &MotionMatching::weightTrajForwards);
     r.Field("continueMargin", &MotionMatching::continueMargin);
+    r.Field("inertialize", &MotionMatching::inertialize);
+    r.Field("inertializationHalfLife", &MotionMatching::inertializationHalfLife);
     r.Field("joints", &MotionMatching::joints);
     r.Field("animContainer", &MotionMatching::animContainer);
     r.Field("states", &MotionMatching::states);

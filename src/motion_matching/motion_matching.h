@@ -62,6 +62,11 @@ public:
     /// The playing clip plays on while its next stretch fits the request within this much trajectory cost of the
     /// search's best candidate; below 0 every search takes the candidate the two stages rank best.
     float continueMargin = 0.1f;
+    /// How a new choice takes over the animation: false cross-fades over the search interval; true switches at once
+    /// and lets the pose difference die away by inertialization.
+    bool inertialize = false;
+    /// The half-life of an inertialization's pose offset, seconds [Limit: > 0].
+    float inertializationHalfLife = 0.1f;
     /// The bones the database was sampled from (root, left foot, right foot, neck); not read at run time.
     std::array<std::string, 4> joints = {"Hips", "LeftFoot", "RightFoot", "Neck"};
     /// The clips of the database; each one's name is also the name of the layer-0 state that plays it.
