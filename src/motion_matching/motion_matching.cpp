@@ -176,6 +176,7 @@ void MotionMatching::AllocateArrays()
             forwards[static_cast<std::size_t>(i) * p + k] = points[static_cast<std::size_t>(k)].GetForward();
         }
     }
+    _spread = FeatureSpread::Of(featureVectors);
     _searchIndex = TrajectorySearchIndex::Build(_trajectoryPositions, _trajectoryForwards, _featureState, p,
                                                 Allocator::Persistent);
     // A fresh ring: its slots count from the start again.
@@ -234,8 +235,10 @@ bool MotionMatching::TrajectoryMatching(const Trajectory& request)
     job.state = movement && movement->moveState ? movement->moveState->value : 0;
     job.queryRate = queryRateInFrames;
     job.trajPoints = p;
-    job.positionWeight = weightTrajPositions;
-    job.forwardWeight = weightTrajForwards;
+    const FeatureSpread unit;
+    const FeatureSpread& spread = normalizeFeatures ? _spread : unit;
+    job.positionWeight = weightTrajPositions / spread.trajectoryPositions;
+    job.forwardWeight = weightTrajForwards / spread.trajectoryForwards;
     job.searchIndex = _searchIndex;
 
     if (static_cast<std::int64_t>(_featureIDs.Length()) * p <= inlineSearchPoints)
@@ -296,11 +299,13 @@ std::int32_t MotionMatching::PoseMatching()
         const FeatureVector& e = *_trajCandidatesRef[static_cast<std::size_t>(i)];
         job.SetCandidate(i, e.GetID(), e.GetPose());
     }
-    job.rootVelWeight = weightRootVel;
-    job.feetVelWeight = weightFeetVel;
-    job.neckVelWeight = weightNeckVel;
-    job.feetPosWeight = weightFeetPos;
-    job.neckPosWeight = weightNeckPos;
+    const FeatureSpread unit;
+    const FeatureSpread& spread = normalizeFeatures ? _spread : unit;
+    job.rootVelWeight = weightRootVel / spread.rootVelocity;
+    job.feetVelWeight = weightFeetVel / spread.feetVelocity;
+    job.neckVelWeight = weightNeckVel / spread.neckVelocity;
+    job.feetPosWeight = weightFeetPos / spread.feetPosition;
+    job.neckPosWeight = weightNeckPos / spread.neckPosition;
 
     // A handful of candidates: less work than waking a worker for it.
     JobSystem::Instance().RunJobInline(job).Complete();
@@ -426,6 +431,7 @@ void MotionMatching::Reflect(Platform::Reflector& r)
     r.Field("continueMargin", &MotionMatching::continueMargin);
     r.Field("inertialize", &MotionMatching::inertialize);
     r.Field("inertializationHalfLife", &MotionMatching::inertializationHalfLife);
+    r.Field("normalizeFeatures", &MotionMatching::normalizeFeatures);
     r.Field("joints", &MotionMatching::joints);
     r.Field("animContainer", &MotionMatching::animContainer);
     r.Field("states", &MotionMatching::states);

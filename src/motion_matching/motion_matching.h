@@ -2,6 +2,7 @@
 
 #include "core/trajectory.h"
 #include "motion_matching/anim_container.h"
+#include "motion_matching/feature_spread.h"
 #include "motion_matching/feature_vector.h"
 #include "motion_matching/pre_processing.h"
 #include "motion_matching/trajectory_matching_job.h"
@@ -67,6 +68,9 @@ public:
     bool inertialize = false;
     /// The half-life of an inertialization's pose offset, seconds [Limit: > 0].
     float inertializationHalfLife = 0.1f;
+    /// Divides every feature by its standard deviation over the database (each weight by the feature's spread), so
+    /// that the weights above compare features of different units alike; off keeps the plain cost.
+    bool normalizeFeatures = false;
     /// The bones the database was sampled from (root, left foot, right foot, neck); not read at run time.
     std::array<std::string, 4> joints = {"Hips", "LeftFoot", "RightFoot", "Neck"};
     /// The clips of the database; each one's name is also the name of the layer-0 state that plays it.
@@ -103,6 +107,8 @@ public:
     /// The shape the trajectory arrays were built with; the player's path is asked for in it, so that its points
     /// line up with every entry's even when the settings change later.
     TrajectoryShape _shape;
+    /// The spread of each feature over the database, taken with the arrays.
+    FeatureSpread _spread;
     /// The clip last cross-faded to; empty until the first one.
     std::string _currentClip;
     /// The entry the character is playing now. May lie up to `queryRateInFrames` past the last entry right after an

@@ -291,3 +291,26 @@ TEST(MotionMatchingRuntime, WithoutADatabaseOrWithUnusableSettingsItLogsThatItIs
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(FeatureSpreadOfADatabase, IsEachFeaturesMeanSquaredDistanceFromItsMeanAndOneWhereNothingVaries)
+{
+    // Two standing rows whose pose columns are all 0 and all 2; with two points a row apart, the second row's
+    // second point lies past the clip and has a zero forward.
+    CSVHandler handler;
+    const CSVReadResult read = handler.ReadCSVText(FeatureFile(StandingClip("A", 2, 0, {{1, 2.0f}})), "test", 2, 1);
+    ASSERT_TRUE(read.ok()) << read.error;
+    const FeatureSpread s = FeatureSpread::Of(read.featureVectors);
+    EXPECT_FLOAT_EQ(s.rootVelocity, 2) << "its y is always 0";
+    EXPECT_FLOAT_EQ(s.feetVelocity, 3);
+    EXPECT_FLOAT_EQ(s.neckVelocity, 3);
+    EXPECT_FLOAT_EQ(s.feetPosition, 3);
+    EXPECT_FLOAT_EQ(s.neckPosition, 3);
+    EXPECT_FLOAT_EQ(s.trajectoryForwards, 0.1875f) << "three forwards ahead and one zero";
+    EXPECT_FLOAT_EQ(s.trajectoryPositions, 1) << "every point is at the origin: the weight stays as it is";
+    EXPECT_FLOAT_EQ(FeatureSpread::Of({}).neckPosition, 1);
+}
+
+} // namespace
