@@ -116,6 +116,7 @@ void MotionMatching::FixedUpdate()
                 _currentID += queryRateInFrames;
                 const bool playsOn = TrajectoryMatching(request);
                 const std::int32_t id = playsOn ? _currentID : PoseMatching();
+                RecordSearch(request, id, playsOn);
                 UpdateAnimation(id, EntryAt(id).GetFrame());
             }
             else if (!_warnedRequest)
@@ -134,11 +135,13 @@ void MotionMatching::FixedUpdate()
 void MotionMatching::OnDisable()
 {
     DisposeArrays();
+    Platform::DebugLines::Clear(this);
 }
 
 void MotionMatching::OnDestroy()
 {
     DisposeArrays();
+    Platform::DebugLines::Clear(this);
 }
 
 //--- Arrays
@@ -251,9 +254,11 @@ bool MotionMatching::TrajectoryMatching(const Trajectory& request)
     }
 
     // Slots no entry filled keep id 0, so entry 0 then joins the candidates.
+    _lastSearch = SearchRecord();
     for (int s = 0; s < k; ++s)
     {
         _trajCandidatesRef.push_back(&EntryAt(job.candidateIDs[s]));
+        _lastSearch.candidates.push_back({job.candidateIDs[s], job.candidateValues[s], {}});
     }
     const bool playsOn = PlaysOn(job);
     job.movementPositionArray.Dispose();
@@ -299,13 +304,12 @@ std::int32_t MotionMatching::PoseMatching()
         const FeatureVector& e = *_trajCandidatesRef[static_cast<std::size_t>(i)];
         job.SetCandidate(i, e.GetID(), e.GetPose());
     }
-    const FeatureSpread unit;
-    const FeatureSpread& spread = normalizeFeatures ? _spread : unit;
-    job.rootVelWeight = weightRootVel / spread.rootVelocity;
-    job.feetVelWeight = weightFeetVel / spread.feetVelocity;
-    job.neckVelWeight = weightNeckVel / spread.neckVelocity;
-    job.feetPosWeight = weightFeetPos / spread.feetPosition;
-    job.neckPosWeight = weightNeckPos / spread.neckPosition;
+    const PoseWeights weights = CurrentPoseWeights();
+    job.rootVelWeight = weights.rootVel;
+    job.feetVelWeight = weights.feetVel;
+    job.neckVelWeight = weights.neckVel;
+    job.feetPosWeight = weights.feetPos;
+    job.neckPosWeight = weights.neckPos;
 
     // A handful of candidates: less work than waking a worker for it.
     JobSystem::Instance().RunJobInline(job).Complete();
@@ -315,6 +319,46 @@ std::int32_t MotionMatching::PoseMatching()
     job.candidateIDs.Dispose();
     job.candidatesPoseData.Dispose();
     return best;
+}
+
+PoseWeights MotionMatching::CurrentPoseWeights() const
+{
+    const FeatureSpread unit;
+    const FeatureSpread& spread = normalizeFeatures ? _spread : unit;
+    return {weightRootVel / spread.rootVelocity, weightFeetVel / spread.feetVelocity,
+            weightNeckVel / spread.neckVelocity, weightFeetPos / spread.feetPosition,
+            weightNeckPos / spread.neckPosition};
+}
+
+void MotionMatching::RecordSearch(const Trajectory& request, std::int32_t id, bool playsOn)
+{
+    SearchRecord& r = _lastSearch;
+    const MMPose& query = EntryAt(_currentID).GetPose();
+    const PoseWeights weights = CurrentPoseWeights();
+    for (SearchRecord::Candidate& c : r.candidates)
+    {
+        c.poseTerms = PoseTerms(query, EntryAt(c.id).GetPose(), weights);
+    }
+    r.chosen = id;
+    r.playedOn = playsOn;
+    for (int b = 0; b < _bannedIDs.Length(); ++b)
+    {
+        r.banned.push_back(_bannedIDs[b]);
+    }
+    const Platform::Matrix4x4 character = transform().localToWorldMatrix();
+    for (const TrajectoryPoint& p : request.GetTrajectoryPoints())
+    {
+        r.predicted.push_back(p.GetPoint());
+    }
+    for (const TrajectoryPoint& p : EntryAt(id).GetTrajectory().GetTrajectoryPoints())
+    {
+        r.matched.push_back(character.MultiplyPoint3x4(p.GetPoint()));
+    }
+    Platform::DebugLines::Set(this, r.Lines(featureVectors, character));
+    if (Platform::Trace::enabled())
+    {
+        Platform::Trace::Emit("motionSearch", r.ToJson(featureVectors));
+    }
 }
 
 void MotionMatching::UpdateAnimation(std::int32_t id, std::int32_t frame)

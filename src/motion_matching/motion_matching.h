@@ -5,6 +5,7 @@
 #include "motion_matching/feature_spread.h"
 #include "motion_matching/feature_vector.h"
 #include "motion_matching/pre_processing.h"
+#include "motion_matching/search_record.h"
 #include "motion_matching/trajectory_matching_job.h"
 #include "platform/math/vector3.h"
 #include "platform/scene/component.h"
@@ -141,6 +142,9 @@ public:
     /// choice as playing and banned; the animator is left alone while no chosen entry has named a known clip.
     void UpdateAnimation(std::int32_t id, std::int32_t frame);
 
+    /// The last search as the debugger sees it: also in the trace as "motionSearch" and drawn in the debug overlay.
+    const SearchRecord& LastSearch() const { return _lastSearch; }
+
     /// True when the database is loaded and the persistent arrays are allocated: the component searches.
     bool IsSearching() const { return _featureIDs.IsCreated(); }
 
@@ -173,6 +177,10 @@ private:
     /// of the best candidate.
     bool PlaysOn(const TrajectoryMatchingJob& job) const;
     void StepLayerFade();
+    /// The pose weights the pose job gets, normalised when asked to.
+    PoseWeights CurrentPoseWeights() const;
+    /// Completes `_lastSearch` for the choice `id` (before it is played) and shows it to the trace and the overlay.
+    void RecordSearch(const Trajectory& request, std::int32_t id, bool playsOn);
     /// The entry at `id`, clamped into the database (which must not be empty).
     const FeatureVector& EntryAt(std::int64_t id) const;
     std::string Describe() const;
@@ -182,6 +190,7 @@ private:
     bool _warnedRequest = false;
     /// Some search has chosen an entry since the arrays were allocated.
     bool _hasChoice = false;
+    SearchRecord _lastSearch;
     /// The last choice written to the trace.
     std::string _tracedClip;
     std::int32_t _tracedFrame = -1;

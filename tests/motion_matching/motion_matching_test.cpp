@@ -1,5 +1,6 @@
 #include "motion_matching_fixture.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -113,6 +114,35 @@ TEST(MotionMatchingRuntime, ChoicesNamingNoClipOfTheContainerLeaveTheAnimatorAlo
     EXPECT_EQ(f.animator->GetCurrentStateName(0), "Start");
     EXPECT_FALSE(f.animator->IsInTransition(0));
     EXPECT_EQ(ErrorCount(f), 0);
+}
+
+TEST(MotionMatchingRuntime, EachSearchIsRecordedForTheDebuggerWithItsCostsSplitByFeature)
+{
+    const std::string file = ThirtyRows();
+    MotionMatchingWorld f(file.c_str());
+    f.w.StepFrames(1);
+    // Query entry 10 (seed 20) among 11..20: entry 20 matches it exactly.
+    const SearchRecord& r = f.mm->LastSearch();
+    ASSERT_EQ(r.candidates.size(), 10u);
+    EXPECT_EQ(r.chosen, 20);
+    EXPECT_FALSE(r.playedOn);
+    for (std::size_t c = 0; c < r.candidates.size(); ++c)
+    {
+        EXPECT_EQ(r.candidates[c].id, static_cast<int>(11 + c));
+        EXPECT_EQ(r.candidates[c].trajectoryCost, 2.0f);
+    }
+    EXPECT_EQ(r.candidates[9].poseTerms, (std::array<float, 7>{1, 1, 1, 1, 1, 1, 1}));
+    // Seed 11 against 20: the root velocity has no y, the other vectors differ by 9 in all three.
+    EXPECT_EQ(r.candidates[0].poseTerms,
+              (std::array<float, 7>{163 * 163, 244 * 244, 244 * 244, 244 * 244, 244 * 244, 244 * 244, 244 * 244}));
+    const auto traced = f.w.TraceOf("motionSearch");
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_EQ(traced[0].members["chosen"], 20);
+    EXPECT_EQ(traced[0].members["candidates"][9]["pose"]["neckPos"], 1.0);
+    EXPECT_EQ(traced[0].members["candidates"][0]["frame"], 11);
+    EXPECT_FALSE(Wistmoor::Platform::DebugLines::All().empty()) << "the overlay's paths";
+    f.mm->SetEnabled(false);
+    EXPECT_TRUE(Wistmoor::Platform::DebugLines::All().empty()) << "a disabled component draws nothing";
 }
 
 TEST(MotionMatchingRuntime, ThePlayingClipPlaysOnWhileItFitsWithinTheMarginAndHasFramesLeft)

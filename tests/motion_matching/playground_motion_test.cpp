@@ -94,8 +94,17 @@ TEST(PlaygroundMotion, TheRunnerTracesTheChosenClipAndFrameOnlyWhenAskedTo)
         std::istringstream lines(output);
         std::string line;
         int motions = 0;
+        int searches = 0;
         while (std::getline(lines, line))
         {
+            if (line.find("\"ev\":\"motionSearch\"") != std::string::npos)
+            {
+                const Json event = ParseJson(line, "trace").value;
+                EXPECT_EQ(event["candidates"].size(), 10u) << line;
+                EXPECT_EQ(event["predicted"].size(), 4u) << line;
+                ++searches;
+                continue;
+            }
             if (line.find("\"ev\":\"motion\"") == std::string::npos)
             {
                 continue;
@@ -110,6 +119,7 @@ TEST(PlaygroundMotion, TheRunnerTracesTheChosenClipAndFrameOnlyWhenAskedTo)
         }
         // Searches at 0.02 s, 0.22 s, ... 0.82 s, and the choice changes on each.
         EXPECT_EQ(motions, asked ? 5 : 0);
+        EXPECT_EQ(searches, asked ? 5 : 0) << "each search as the debugger sees it";
     }
 }
 
