@@ -171,7 +171,7 @@ struct Player
 
     static float TargetSpeed(float strength)
     {
-        return strength <= 0.05f ? 0.0f : strength < 0.35f ? 0.6f : strength < 0.8f ? 1.15f : 3.0f;
+        return strength <= 0.05f ? 0.0f : strength < 0.35f ? 1.0f : strength < 0.8f ? 2.5f : 5.0f;
     }
 
     static int StateOf(float strength, float speed)

@@ -103,16 +103,19 @@ struct GaitStyle
     double decel;  // seconds from cruising speed to rest
 };
 
+// The cruising speeds are the player's own (Movement's sneak, walk and run speeds: 1, 2.5 and 5 m/s), so that the
+// clips' feet stay planted while the character moves at the speed the game moves it; the cadence keeps each step
+// within the child's reach, and where it does not the hips sink until both legs reach.
 GaitStyle StyleOf(Gait gait)
 {
     switch (gait)
     {
         case Gait::Sneak:
-            return {1.8, 0.72, 0.16, 0.34, 0.012, 0.05, 0.022, 0.18, 1.1, 0.080, 0.6, 0.5, 0.5};
+            return {2.4, 0.70, 0.16, 0.34, 0.012, 0.05, 0.022, 0.18, 1.1, 0.080, 1.0, 0.5, 0.5};
         case Gait::Walk:
-            return {2.4, 0.62, 0.015, 0.05, 0.025, 0.07, 0.028, 0.50, 0.30, 0.070, 1.15, 0.7, 0.6};
+            return {3.8, 0.55, 0.03, 0.08, 0.025, 0.08, 0.028, 0.55, 0.35, 0.070, 2.5, 0.7, 0.6};
         case Gait::Run:
-            return {3.2, 0.36, 0.04, 0.20, 0.035, 0.15, 0.022, 0.90, 1.3, 0.060, 3.0, 1.0, 0.9};
+            return {4.4, 0.32, 0.05, 0.22, 0.035, 0.16, 0.022, 0.90, 1.3, 0.060, 5.0, 1.0, 0.9};
         case Gait::Idle:
         default:
             return {2.0, 0.66, 0.01, 0.02, 0.0, 0.05, 0.0, 0.0, 0.15, 0.075, 1.0, 0.5, 0.5};
