@@ -6,12 +6,15 @@
 #include "platform/core/json.h"
 #include "platform/core/log.h"
 #include "platform/core/trace.h"
+#include "platform/engine/time.h"
+#include "platform/physics/physics.h"
 #include "platform/reflection/type_registry.h"
 #include "platform/services/jobs.h"
 #include "player/movement.h"
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace Wistmoor::MotionMatching
 {
@@ -101,6 +104,42 @@ void MotionMatching::Start()
     {
         AllocateArrays();
     }
+}
+
+void MotionMatching::LateUpdate()
+{
+    if (!lockFeet || !animator)
+    {
+        return;
+    }
+    if (!_feetTried)
+    {
+        // Read on first use, so that foot locking may be turned on at any time.
+        _feetTried = true;
+        std::string error;
+        _skeleton = Platform::Skeleton::Load(skeleton, &error);
+        _feetReady = !_skeleton.names.empty() && _footLocker.Prepare(_skeleton);
+        if (!_feetReady)
+        {
+            Log::Warning(Describe() + " does not lock the feet: " +
+                         (error.empty() ? "the skeleton '" + skeleton + "' has no legs" : error));
+        }
+    }
+    if (!_feetReady)
+    {
+        return;
+    }
+    const Platform::LayerMask ground = movement ? movement->_layerMask : Platform::LayerMask();
+    auto probe = [ground](Vector3 at) -> std::optional<float>
+    {
+        Platform::RaycastHit hit;
+        if (Platform::Physics::Raycast(at + Vector3(0, 0.6f, 0), Vector3::down(), hit, 1.5f, ground))
+        {
+            return hit.point.y;
+        }
+        return std::nullopt;
+    };
+    _footLocker.Apply(animator->editablePose(), transform().localToWorldMatrix(), time().deltaTime(), probe);
 }
 
 void MotionMatching::FixedUpdate()
@@ -476,6 +515,8 @@ void MotionMatching::Reflect(Platform::Reflector& r)
     r.Field("inertialize", &MotionMatching::inertialize);
     r.Field("inertializationHalfLife", &MotionMatching::inertializationHalfLife);
     r.Field("normalizeFeatures", &MotionMatching::normalizeFeatures);
+    r.Field("lockFeet", &MotionMatching::lockFeet);
+    r.Field("skeleton", &MotionMatching::skeleton);
     r.Field("joints", &MotionMatching::joints);
     r.Field("animContainer", &MotionMatching::animContainer);
     r.Field("states", &MotionMatching::states);

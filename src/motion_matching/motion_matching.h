@@ -4,6 +4,7 @@
 #include "motion_matching/anim_container.h"
 #include "motion_matching/feature_spread.h"
 #include "motion_matching/feature_vector.h"
+#include "motion_matching/foot_locking.h"
 #include "motion_matching/pre_processing.h"
 #include "motion_matching/search_record.h"
 #include "motion_matching/trajectory_matching_job.h"
@@ -72,6 +73,11 @@ public:
     /// Divides every feature by its standard deviation over the database (each weight by the feature's spread), so
     /// that the weights above compare features of different units alike; off keeps the plain cost.
     bool normalizeFeatures = false;
+    /// Keeps a foot that the pose puts on the ground where it landed until the pose lifts it, and sets the feet on
+    /// the ground under them, by two-bone IK on the legs of `skeleton`.
+    bool lockFeet = false;
+    /// The character's skeleton resource, for foot locking.
+    std::string skeleton = "animation/player/skeleton";
     /// The bones the database was sampled from (root, left foot, right foot, neck); not read at run time.
     std::array<std::string, 4> joints = {"Hips", "LeftFoot", "RightFoot", "Neck"};
     /// The clips of the database; each one's name is also the name of the layer-0 state that plays it.
@@ -158,6 +164,8 @@ public:
 
     void FixedUpdate() override;
 
+    void LateUpdate() override;
+
     void OnDisable() override;
 
     void OnDestroy() override;
@@ -191,6 +199,11 @@ private:
     /// Some search has chosen an entry since the arrays were allocated.
     bool _hasChoice = false;
     SearchRecord _lastSearch;
+    Platform::Skeleton _skeleton;
+    FootLocker _footLocker;
+    /// The skeleton was read and has both legs; it is read the first time foot locking runs.
+    bool _feetReady = false;
+    bool _feetTried = false;
     /// The last choice written to the trace.
     std::string _tracedClip;
     std::int32_t _tracedFrame = -1;

@@ -107,7 +107,7 @@ struct Skeleton
 };
 
 // Plays the walkthrough from the main menu to the credits and watches the player's skeleton frame by frame.
-Switches PlayTheWalkthrough(bool inertialize)
+Switches PlayTheWalkthrough(bool inertialize, bool lockFeet = false)
 {
     Testing::TestWorld w(Testing::TestWorld::Options{.loadGameAssets = true});
     SceneManager& scenes = w.engine().sceneManager();
@@ -144,6 +144,7 @@ Switches PlayTheWalkthrough(bool inertialize)
             continue;
         }
         mm->inertialize = inertialize;
+        mm->lockFeet = lockFeet;
         const auto events = w.TraceOf("motion");
         for (; choices < events.size(); ++choices)
         {
@@ -215,8 +216,10 @@ TEST(TransitionQuality, NeitherTransitionPopsAtASwitchOverTheWalkthrough)
                 "inertialization %.0f, %.0f; after a choice that plays on %.0f, %.0f\n",
                 fade.count, inertia.count, Mean(fade.peaks), fade.Max(), Mean(inertia.peaks), inertia.Max(),
                 Mean(fade.playingOn), Mean(inertia.playingOn));
-    std::printf("a foot on the ground slides at %.3f m/s on average (%d foot-frames)\n", fade.Slide(),
-                fade.contactFrames);
+    const Switches locked = PlayTheWalkthrough(false, true);
+    std::printf("a foot on the ground slides at %.3f m/s on average (%d foot-frames); with the feet locked at "
+                "%.3f m/s (%d)\n",
+                fade.Slide(), fade.contactFrames, locked.Slide(), locked.contactFrames);
     ASSERT_GT(fade.count, 100);
     ASSERT_GT(inertia.count, 100);
     // A pose that jumps at a switch (a joint turned by a radian from one frame to the next) would be thousands of

@@ -110,6 +110,10 @@ public:
 
     const AnimatorPose& pose() const { return _pose; }
 
+    /// The pose to adjust after this frame's sampling (in LateUpdate), as foot locking does; the next animation step
+    /// samples the clips anew.
+    AnimatorPose& editablePose() { return _pose; }
+
     /// One animation step of `deltaSeconds` (scaled by `speed`); the animation system calls it every frame.
     void Advance(float deltaSeconds);
 
