@@ -135,13 +135,13 @@ TEST(ShippedDatabase, EveryRowsPathIsItsOwnFutureSeenFromItselfAsTheProducersCli
     std::size_t row = 0;
     float worstPoint = 0;
     float worstForward = 0;
-    for (const ClipSpec& spec : plan)
+    for (const ClipSpec& planned : plan)
     {
-        const GeneratedClip clip = GenerateClip(spec);
-        for (int f = 0; f < spec.frames; ++f, ++row)
+        const GeneratedClip clip = GenerateClip(planned);
+        for (int f = 0; f < planned.frames; ++f, ++row)
         {
             ASSERT_LT(row, db.size());
-            ASSERT_EQ(db[row].GetClipName(), spec.name);
+            ASSERT_EQ(db[row].GetClipName(), planned.name);
             const Pose& at = clip.Frame(f);
             const auto& points = db[row].GetTrajectory().GetTrajectoryPoints();
             for (int k = 0; k < 4; ++k)
@@ -149,7 +149,7 @@ TEST(ShippedDatabase, EveryRowsPathIsItsOwnFutureSeenFromItselfAsTheProducersCli
                 const int s = f + 10 * k;
                 Vector3 point;
                 Vector3 forward;
-                if (s < spec.frames)
+                if (s < planned.frames)
                 {
                     const Pose& later = clip.Frame(s);
                     const double c = std::cos(at.heading);
