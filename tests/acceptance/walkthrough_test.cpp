@@ -18,7 +18,7 @@ namespace
 
 // Every byte of the demo's trace: each event of the whole game and the game second it happened at. A change to the
 // simulation that moves an event by one frame, or adds or drops one, moves it.
-constexpr std::uint64_t kDemoTraceHash = 0x75c636072bae009c;
+constexpr std::uint64_t kDemoTraceHash = 0xcce71ec69a29e1a1;
 
 using Wistmoor::Platform::Json;
 
