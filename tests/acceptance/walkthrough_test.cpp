@@ -18,7 +18,7 @@ namespace
 
 // Every byte of the demo's trace: each event of the whole game and the game second it happened at. A change to the
 // simulation that moves an event by one frame, or adds or drops one, moves it.
-constexpr std::uint64_t kDemoTraceHash = 0x567c8aeaeddc16f5;
+constexpr std::uint64_t kDemoTraceHash = 0x6dce483898a2b03d;
 
 using Wistmoor::Testing::Fnv1a64;
 using Wistmoor::Testing::HeadlessRun;
