@@ -4,11 +4,11 @@
 #include "core/shared_variables.h"
 #include "enemies/base_enemy.h"
 #include "enemies/enemy_sounds.h"
-#include "platform/engine/sequence.h"
 #include "platform/math/math.h"
 #include "platform/navigation/nav_mesh.h"
 #include "platform/scene/component.h"
 #include "platform/scene/layers.h"
+#include "platform/timing/sequence.h"
 
 #include <optional>
 #include <vector>

@@ -3,9 +3,9 @@
 #include "platform/animation/animation_clip.h"
 #include "platform/animation/animator_controller.h"
 #include "platform/animation/state_hook.h"
-#include "platform/engine/engine_system.h"
 #include "platform/math/math.h"
 #include "platform/scene/component.h"
+#include "platform/systems/engine_system.h"
 
 #include <map>
 #include <memory>
