@@ -6,10 +6,10 @@
 #include "platform/core/json.h"
 #include "platform/core/log.h"
 #include "platform/core/trace.h"
-#include "platform/engine/time.h"
 #include "platform/physics/physics.h"
 #include "platform/reflection/type_registry.h"
 #include "platform/services/jobs.h"
+#include "platform/timing/time.h"
 #include "player/movement.h"
 
 #include <algorithm>
