@@ -182,7 +182,7 @@ const std::vector<Flag>& Flags()
         {"--seconds",      "S",      "game seconds to run headless (default 10)",           SetSeconds},
         {"--until-scene",  "N",      "stops once this build index has loaded",              SetUntilScene},
         {"--trace",        "FILE|-", "writes every event as a JSON line (-: to stdout)",    Text<&O::tracePath>},
-        {"--trace-motion", nullptr,  "adds the motion-matching choices to the trace",       Switch<&O::traceMotion>},
+        {"--trace-motion", nullptr,  "adds the motion-matching choices and searches",       Switch<&O::traceMotion>},
         {"--prefs",        "PATH",   "saved game and settings; :memory: keeps none",        Text<&O::preferencesPath>},
         {"--fps",          "N",      "frames a second (50 headless, 60 in a window), or jitter:SEED", SetFps},
         {"--demo",         nullptr,  "plays the whole game's walkthrough, summarised",      Switch<&O::demo>},

@@ -60,13 +60,13 @@ public:
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
 
-    /// Motion-matching choices come five times a second; they are written only on request.
+    /// Motion-matching choices and their searches come five times a second; they are written only on request.
     bool traceMotion = false;
 
 private:
     void Write(const std::string& event, const Json& members)
     {
-        if (!traceMotion && event == "motion")
+        if (!traceMotion && (event == "motion" || event == "motionSearch"))
         {
             return;
         }

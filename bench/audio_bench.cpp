@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Wistmoor::Platform;
@@ -114,6 +115,18 @@ void BM_ChaseMoment(benchmark::State& state)
     audio.PostEvent("Play_Music_Level", nullptr);
     audio.PostEvent("Play_Ambience", nullptr);
     audio.SetRTPCValue("EnemySpeed", 4);
+    audio.SetRTPCValue("ChaseDistance", 6);
+    // The forest's positioned night around the chase.
+    const std::pair<const char*, Vector3> emitters[] = {{"Play_Insects", {8, 0, 10}},
+                                                        {"Play_Insects", {-10, 0, 4}},
+                                                        {"Play_Owl", {4, 6, 20}},
+                                                        {"Play_Stream", {0, 0, 8}}};
+    for (const auto& [event, at] : emitters)
+    {
+        GameObject& emitter = scene.CreateGameObject(event);
+        emitter.transform().SetPosition(at);
+        audio.PostEvent(event, &emitter);
+    }
     audio.SetRTPCValue("PlayerMotionState", 3);
     const char* surfaces[] = {"Grass", "Stone", "Wood", "Water", "Peat"};
     int frame = 0;

@@ -1,6 +1,7 @@
 // The motion-matching searches on the producer's databases, queried by a player that follows a recorded joystick path.
 #include "motion_matching/csv_handler.h"
 #include "motion_matching/feature_vector.h"
+#include "motion_matching/motion_matching.h"
 #include "motion_matching/pose_matching_job.h"
 #include "motion_matching/trajectory_matching_job.h"
 #include "platform/math/quaternion.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #ifdef __GLIBC__
@@ -169,7 +171,7 @@ struct Player
 
     static float TargetSpeed(float strength)
     {
-        return strength <= 0.05f ? 0.0f : strength < 0.35f ? 0.6f : strength < 0.8f ? 1.15f : 3.0f;
+        return strength <= 0.05f ? 0.0f : strength < 0.35f ? 1.0f : strength < 0.8f ? 2.5f : 5.0f;
     }
 
     static int StateOf(float strength, float speed)
@@ -252,6 +254,69 @@ void DisposeJob(const TrajectoryMatchingJob& job)
     job.candidateValues.Dispose();
 }
 
+// The trajectory search written plainly, for a fair yardstick: one pass over raw arrays, the four filters, the cost
+// term by term in the same order, and an insertion into the K slots. Nothing is hand-vectorised and the compiler
+// gets the same flags as for the rest; the result is the same to the bit as the reference's.
+void PlainScan(const TrajectoryMatchingJob& job)
+{
+    const Vector3* positions = job.animPositionArray.data();
+    const Vector3* forwards = job.animForwardArray.data();
+    const std::int32_t* ids = job.featureIDs.data();
+    const std::int32_t* states = job.featureState.data();
+    const std::int32_t* frames = job.featureFrame.data();
+    const std::int32_t* frameCounts = job.frameCountForIDs.data();
+    const Vector3* wantedPositions = job.movementPositionArray.data();
+    const Vector3* wantedForwards = job.movementForwardArray.data();
+    float* values = job.candidateValues.data();
+    std::int32_t* candidates = job.candidateIDs.data();
+    const int k = job.candidateIDs.Length();
+    const int n = job.featureIDs.Length();
+    const int p = job.trajPoints;
+    std::vector<std::int32_t> banned(static_cast<std::size_t>(job.bannedIDs.Length()));
+    for (int b = 0; b < job.bannedIDs.Length(); ++b)
+    {
+        banned[static_cast<std::size_t>(b)] = job.bannedIDs[b];
+    }
+    for (int s = 0; s < k; ++s)
+    {
+        values[s] = std::numeric_limits<float>::max();
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const std::int32_t id = ids[i];
+        if (states[i] != job.state || (id >= job.currentID - job.queryRate && id <= job.currentID) ||
+            frames[i] + job.queryRate > frameCounts[i] || std::find(banned.begin(), banned.end(), id) != banned.end())
+        {
+            continue;
+        }
+        float cost = 0;
+        for (int j = 0; j < p; ++j)
+        {
+            const float dPos =
+                (job.movementMatrix.MultiplyPoint3x4(positions[i * p + j]) - wantedPositions[j]).sqrMagnitude();
+            const float dFwd =
+                (job.movementMatrix.MultiplyVector(forwards[i * p + j]) - wantedForwards[j]).sqrMagnitude();
+            const float a = job.positionWeight * dPos + 1.0f;
+            cost += a * a;
+            const float b = job.forwardWeight * dFwd + 1.0f;
+            cost += b * b;
+        }
+        if (!(cost < values[k - 1]))
+        {
+            continue;
+        }
+        int slot = k - 1;
+        while (slot > 0 && cost < values[slot - 1])
+        {
+            values[slot] = values[slot - 1];
+            candidates[slot] = candidates[slot - 1];
+            --slot;
+        }
+        values[slot] = cost;
+        candidates[slot] = id;
+    }
+}
+
 // The plain search as a job, for timing it the way the runtime would run it.
 struct ReferenceJob
 {
@@ -260,7 +325,8 @@ struct ReferenceJob
     void Execute() { ReferenceTrajectoryMatching(job); }
 };
 
-// The pose stage: the candidates' poses against the pose of the entry being played; gives the chosen id.
+// The pose stage, run inline as the runtime runs it: the candidates' poses against the pose of the entry being played;
+// gives the chosen id.
 std::int32_t RunPoseJob(const Database& db, const std::vector<std::int32_t>& candidates, std::int32_t currentID)
 {
     const int n = static_cast<int>(db.entries.size());
@@ -275,7 +341,7 @@ std::int32_t RunPoseJob(const Database& db, const std::vector<std::int32_t>& can
         const std::int32_t id = candidates[static_cast<std::size_t>(c)];
         job.SetCandidate(c, id, db.entries[static_cast<std::size_t>(id)].GetPose());
     }
-    JobSystem::Instance().ScheduleJob(job).Complete();
+    JobSystem::Instance().RunJobInline(job).Complete();
     const std::int32_t best = job.bestID[0];
     job.bestID.Dispose();
     job.candidateIDs.Dispose();
@@ -407,12 +473,74 @@ struct EmptyJob
     void Execute() {}
 };
 
-void JobRoundTrip(benchmark::State& state)
+// Times `once` per iteration and marks the mean against the target, in microseconds: within_target is 1 or 0.
+template <class F>
+void TimeAgainstTarget(benchmark::State& state, double targetMicroseconds, F&& once)
 {
+    double seconds = 0;
     for (auto _ : state)
     {
-        JobSystem::Instance().ScheduleJob(EmptyJob{}).Complete();
+        const auto t0 = std::chrono::steady_clock::now();
+        once();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+    const double us = seconds / static_cast<double>(state.iterations()) * 1e6;
+    state.counters["target_us"] = targetMicroseconds;
+    state.counters["mean_us"] = us;
+    state.counters["within_target"] = us < targetMicroseconds ? 1 : 0;
+}
+
+void JobRoundTrip(benchmark::State& state)
+{
+    TimeAgainstTarget(state, 5, [] { JobSystem::Instance().ScheduleJob(EmptyJob{}).Complete(); });
+}
+
+// The same empty job run inline, as the runtime runs its small jobs.
+void JobInline(benchmark::State& state)
+{
+    EmptyJob job;
+    TimeAgainstTarget(state, 5, [&job] { JobSystem::Instance().RunJobInline(job).Complete(); });
+}
+
+// One whole search as the runtime makes it for one character: the trajectory job and then the pose job, each with its
+// per-search arrays; the trajectory job inline up to the runtime's size for that, else scheduled and waited for.
+std::int32_t WholeSearchOnce(const Recorded& r, std::size_t q)
+{
+    TrajectoryMatchingJob job = MakeJob(*r.db, r.queries[q], r.banned[q], true);
+    if (static_cast<std::int64_t>(r.db->ids.Length()) * points <= MotionMatching::MotionMatching::inlineSearchPoints)
+    {
+        JobSystem::Instance().RunJobInline(job).Complete();
+    }
+    else
+    {
+        JobSystem::Instance().ScheduleJob(job).Complete();
+    }
+    const std::vector<std::int32_t> candidates = job.candidateIDs.ToVector();
+    DisposeJob(job);
+    return RunPoseJob(*r.db, candidates, r.queries[q].currentID);
+}
+
+void WholeSearch(benchmark::State& state)
+{
+    const Recorded& r = RecordedOf(static_cast<int>(state.range(0)));
+    std::size_t next = 0;
+    TimeAgainstTarget(state, 40, [&] { benchmark::DoNotOptimize(WholeSearchOnce(r, next++ % r.queries.size())); });
+}
+
+// Sixteen characters searching in the same physics step, each as its component does: one after another on the game
+// thread. Run under `taskset -c 0,1` for the two-core figure.
+void SixteenCharacters(benchmark::State& state)
+{
+    const Recorded& r = RecordedOf(static_cast<int>(state.range(0)));
+    std::size_t next = 0;
+    TimeAgainstTarget(state, 500,
+                      [&]
+                      {
+                          for (int character = 0; character < 16; ++character)
+                          {
+                              benchmark::DoNotOptimize(WholeSearchOnce(r, next++ % r.queries.size()));
+                          }
+                      });
 }
 
 void TrajectoryJob(benchmark::State& state)
@@ -430,35 +558,49 @@ void TrajectorySpeedup(benchmark::State& state)
 {
     Recorded& r = RecordedOf(static_cast<int>(state.range(0)));
     double reference = 0;
+    double scan = 0;
     double production = 0;
+    auto same = [](const TrajectoryMatchingJob& a, const TrajectoryMatchingJob& b)
+    {
+        return a.candidateIDs.ToVector() == b.candidateIDs.ToVector() &&
+               std::memcmp(a.candidateValues.data(), b.candidateValues.data(), sizeof(float) * slots) == 0;
+    };
     for (auto _ : state)
     {
         for (std::size_t q = 0; q < r.queries.size(); ++q)
         {
             TrajectoryMatchingJob plain = MakeJob(*r.db, r.queries[q], r.banned[q], false);
+            TrajectoryMatchingJob scanned = MakeJob(*r.db, r.queries[q], r.banned[q], false);
             TrajectoryMatchingJob fast = MakeJob(*r.db, r.queries[q], r.banned[q], true);
             auto t0 = std::chrono::steady_clock::now();
             ReferenceTrajectoryMatching(plain);
             auto t1 = std::chrono::steady_clock::now();
-            fast.Execute();
+            PlainScan(scanned);
             auto t2 = std::chrono::steady_clock::now();
+            fast.Execute();
+            auto t3 = std::chrono::steady_clock::now();
             reference += std::chrono::duration<double>(t1 - t0).count();
-            production += std::chrono::duration<double>(t2 - t1).count();
-            const bool same =
-                plain.candidateIDs.ToVector() == fast.candidateIDs.ToVector() &&
-                std::memcmp(plain.candidateValues.data(), fast.candidateValues.data(), sizeof(float) * slots) == 0;
+            scan += std::chrono::duration<double>(t2 - t1).count();
+            production += std::chrono::duration<double>(t3 - t2).count();
+            const bool allSame = same(plain, fast) && same(plain, scanned);
             DisposeJob(plain);
+            DisposeJob(scanned);
             DisposeJob(fast);
-            if (!same)
+            if (!allSame)
             {
-                state.SkipWithError("the indexed search differs from the plain one");
+                state.SkipWithError("the indexed search or the plain scan differs from the reference");
                 return;
             }
         }
     }
-    state.counters["speedup"] = reference / production;
-    state.counters["reference_us"] = reference / static_cast<double>(state.iterations() * r.queries.size()) * 1e6;
-    state.counters["indexed_us"] = production / static_cast<double>(state.iterations() * r.queries.size()) * 1e6;
+    const double searches = static_cast<double>(state.iterations() * r.queries.size());
+    // The index against the plain scan is the honest gain; against the reference, which checks every index, it
+    // looks larger.
+    state.counters["speedup_vs_plain"] = scan / production;
+    state.counters["speedup_vs_reference"] = reference / production;
+    state.counters["reference_us"] = reference / searches * 1e6;
+    state.counters["plain_us"] = scan / searches * 1e6;
+    state.counters["indexed_us"] = production / searches * 1e6;
 }
 
 // One pose search as the runtime runs it, on the recorded queries' candidates.
@@ -538,6 +680,9 @@ void CsvParse(benchmark::State& state)
 }
 
 BENCHMARK(JobRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(JobInline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WholeSearch)->Arg(30000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SixteenCharacters)->Arg(30000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TrajectoryJob)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TrajectoryReference)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TrajectorySpeedup)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -2,10 +2,10 @@
 
 #include "camera/camera_look.h"
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
 #include "platform/reflection/type_registry.h"
 #include "platform/render/camera.h"
 #include "platform/scene/scene.h"
+#include "platform/timing/time.h"
 #include "platform/track/track.h"
 
 namespace Wistmoor

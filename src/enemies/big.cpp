@@ -2,12 +2,12 @@
 
 #include "platform/animation/animator.h"
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
 #include "platform/physics/physics.h"
 #include "platform/reflection/type_registry.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/scene.h"
+#include "platform/timing/time.h"
 #include "player/movement.h"
 
 namespace Wistmoor::Enemies

@@ -2,10 +2,10 @@
 
 #include "core/game_events.h"
 #include "enemies/enemy_sounds.h"
-#include "platform/engine/sequence.h"
 #include "platform/math/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/layers.h"
+#include "platform/timing/sequence.h"
 
 namespace Wistmoor
 {

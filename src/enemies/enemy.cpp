@@ -3,13 +3,13 @@
 #include "enemies/way_point.h"
 #include "platform/animation/animator.h"
 #include "platform/core/log.h"
-#include "platform/engine/time.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/physics/physics.h"
 #include "platform/reflection/type_registry.h"
 #include "platform/render/light.h"
 #include "platform/render/particle_system.h"
 #include "platform/scene/scene.h"
+#include "platform/timing/time.h"
 #include "player/movement.h"
 
 namespace Wistmoor::Enemies

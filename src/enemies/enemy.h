@@ -4,11 +4,11 @@
 #include "core/shared_variables.h"
 #include "enemies/base_enemy.h"
 #include "enemies/enemy_sounds.h"
-#include "platform/engine/sequence.h"
 #include "platform/math/math.h"
 #include "platform/navigation/nav_mesh.h"
 #include "platform/scene/component.h"
 #include "platform/scene/layers.h"
+#include "platform/timing/sequence.h"
 
 #include <optional>
 #include <vector>
@@ -169,6 +169,13 @@ public:
     /// 0 walking, 1 running, 2 stopped.
     int GetState() const { return _state; }
 
+    /// Awake and after the player: chasing (not while lying pushed down), reacting to their noise or holding them.
+    bool ChasesPlayer() const;
+
+    /// Awake and, standing as it does now, sure to catch a player who stands still at `position`: nearer than
+    /// `minimumAlwaysDetectRange`, or inside the view distance and cone with nothing but the player in the way.
+    bool WouldNotice(Platform::Vector3 position) const;
+
     //--- Read-outs for the level tools and tests.
 
     bool isHugging() const { return _isHugging; }
@@ -208,6 +215,8 @@ private:
     void DistanceActivationChecker();
     /// Ends the noise-heard reaction early; `EnemyAggro` is started by the caller where it should be.
     void CutNoiseReactionShort();
+    /// The player is held by an enemy's embrace (this one's or another's), from its start to the checkpoint reload.
+    bool PlayerHeld() const;
     void SetTrigger(const char* trigger);
     void ResetTrigger(const char* trigger);
     Platform::Vector3 PlayerPosition() const;

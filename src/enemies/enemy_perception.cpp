@@ -7,17 +7,25 @@
 #include "platform/render/light.h"
 #include "platform/render/particle_system.h"
 #include "platform/scene/scene.h"
+#include "player/movement.h"
 
 namespace Wistmoor::Enemies
 {
 
 using namespace Platform;
 
+bool Enemy::PlayerHeld() const
+{
+    const Movement* movement = _movement.get();
+    return movement != nullptr && movement->GetIsAttacked();
+}
+
 void Enemy::Perception()
 {
     ViewLightConeControl();
-    // Right after an embrace began in the chase step the enemy is inactive and hears nothing.
-    if (!_active && !_playerHeard)
+    // Right after an embrace began in the chase step the enemy is inactive and hears nothing. A player held by an
+    // enemy is caught already: nobody notices them again until the checkpoint lets them go.
+    if ((!_active && !_playerHeard) || PlayerHeld())
     {
         return;
     }
@@ -144,7 +152,7 @@ void Enemy::OnTriggerExit(Collider& other)
 void Enemy::OnTriggerStayLoop()
 {
     // Runs whatever the enemy is doing (reacting, embracing, lying down) as long as the player stayed in the sphere.
-    if (!_onTriggerStayActive || !_player || !thisEnemy)
+    if (!_onTriggerStayActive || !_player || !thisEnemy || PlayerHeld())
     {
         return;
     }
@@ -169,6 +177,38 @@ void Enemy::OnTriggerStayLoop()
         }
         Report();
     }
+}
+
+bool Enemy::ChasesPlayer() const
+{
+    // A pushed-down enemy keeps its aggro flag while it lies, but gets up calm.
+    const EnemyCondition now = condition();
+    return now == EnemyCondition::Heard || now == EnemyCondition::Aggro || now == EnemyCondition::Embrace ||
+           now == EnemyCondition::Attack;
+}
+
+bool Enemy::WouldNotice(Vector3 position) const
+{
+    if (behaviourInactive || !thisEnemy || !_player)
+    {
+        return false;
+    }
+    const Vector3 d = position - transform().position();
+    if (d.sqrMagnitude() < minimumAlwaysDetectRange * minimumAlwaysDetectRange)
+    {
+        return true;
+    }
+    const float distance = d.magnitude();
+    if (distance > thisEnemy->viewDistance ||
+        !(Vector3::Angle(transform().forward(), d) < thisEnemy->fieldOfView * 0.5f))
+    {
+        return false;
+    }
+    // The view test's ray, from one unit up and as far as the player's body would be.
+    RaycastHit hit;
+    const Vector3 eye = transform().position() + transform().up();
+    return !Physics::Raycast(eye, d, hit, distance, _layerMask) || hit.collider == nullptr ||
+           hit.collider->tag() == _player->tag;
 }
 
 void Enemy::CutNoiseReactionShort()

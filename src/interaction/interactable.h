@@ -2,10 +2,10 @@
 
 #include "core/shared_variables.h"
 #include "platform/audio/audio_types.h"
-#include "platform/engine/sequence.h"
 #include "platform/reflection/call_list.h"
 #include "platform/scene/component.h"
 #include "platform/scene/layers.h"
+#include "platform/timing/sequence.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/game_events.h"
-#include "platform/engine/sequence.h"
 #include "platform/reflection/call_list.h"
 #include "platform/scene/component.h"
+#include "platform/timing/sequence.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -297,6 +297,30 @@ std::string Where(const std::string& source, int line, int column)
     return source + ", line " + std::to_string(line) + ", column \"" + CSVHandler::csvLabels[column] + "\"";
 }
 
+// The character's own frame at a row (x to its right, z ahead), from the row's forward: the producer writes root
+// positions and forwards in each clip's starting frame, and the runtime reads every trajectory as seen from the row.
+// A zero forward leaves the file's axes as they are.
+class RowFrame
+{
+public:
+    explicit RowFrame(Vector3 forward)
+    {
+        const float length = std::sqrt(forward.x * forward.x + forward.z * forward.z);
+        if (length > 0 && std::isfinite(length))
+        {
+            _sin = forward.x / length;
+            _cos = forward.z / length;
+        }
+    }
+
+    // The file-axes vector (x, 0, z) turned by the inverse of the row's heading.
+    Vector3 Local(float x, float z) const { return Vector3(x * _cos - z * _sin, 0, x * _sin + z * _cos); }
+
+private:
+    float _sin = 0;
+    float _cos = 1;
+};
+
 // Reads the data lines of the feature file into a handler's column lists, a piece of the text at a time, and then
 // builds the database from them. A large file is a few hundred megabytes: read piece by piece it never has to be in
 // memory whole.
@@ -442,6 +466,7 @@ public:
             const auto row = static_cast<std::size_t>(r);
             std::vector<TrajectoryPoint> trajectory(static_cast<std::size_t>(points));
             const Vector3 origin = allPoints[row].point;
+            const RowFrame frame(allPoints[row].forward);
             for (int k = 0; k < points; ++k)
             {
                 // In 64 bits: a large step times k must not wrap round into a valid row.
@@ -449,8 +474,9 @@ public:
                 if (s >= 0 && s < rows && _clipIndex[static_cast<std::size_t>(s)] == _clipIndex[row])
                 {
                     const TrajectoryPoint& sample = allPoints[static_cast<std::size_t>(s)];
-                    trajectory[static_cast<std::size_t>(k)] = TrajectoryPoint(
-                        Vector3(sample.point.x - origin.x, 0, sample.point.z - origin.z), sample.forward);
+                    trajectory[static_cast<std::size_t>(k)] =
+                        TrajectoryPoint(frame.Local(sample.point.x - origin.x, sample.point.z - origin.z),
+                                        frame.Local(sample.forward.x, sample.forward.z));
                 }
             }
             out.emplace_back(_h.allPoses[row], Trajectory(std::move(trajectory)), static_cast<std::int32_t>(r),

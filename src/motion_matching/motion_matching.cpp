@@ -6,11 +6,15 @@
 #include "platform/core/json.h"
 #include "platform/core/log.h"
 #include "platform/core/trace.h"
+#include "platform/physics/physics.h"
 #include "platform/reflection/type_registry.h"
 #include "platform/services/jobs.h"
+#include "platform/timing/time.h"
 #include "player/movement.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace Wistmoor::MotionMatching
 {
@@ -102,6 +106,42 @@ void MotionMatching::Start()
     }
 }
 
+void MotionMatching::LateUpdate()
+{
+    if (!lockFeet || !animator)
+    {
+        return;
+    }
+    if (!_feetTried)
+    {
+        // Read on first use, so that foot locking may be turned on at any time.
+        _feetTried = true;
+        std::string error;
+        _skeleton = Platform::Skeleton::Load(skeleton, &error);
+        _feetReady = !_skeleton.names.empty() && _footLocker.Prepare(_skeleton);
+        if (!_feetReady)
+        {
+            Log::Warning(Describe() + " does not lock the feet: " +
+                         (error.empty() ? "the skeleton '" + skeleton + "' has no legs" : error));
+        }
+    }
+    if (!_feetReady)
+    {
+        return;
+    }
+    const Platform::LayerMask ground = movement ? movement->_layerMask : Platform::LayerMask();
+    auto probe = [ground](Vector3 at) -> std::optional<float>
+    {
+        Platform::RaycastHit hit;
+        if (Platform::Physics::Raycast(at + Vector3(0, 0.6f, 0), Vector3::down(), hit, 1.5f, ground))
+        {
+            return hit.point.y;
+        }
+        return std::nullopt;
+    };
+    _footLocker.Apply(animator->editablePose(), transform().localToWorldMatrix(), time().deltaTime(), probe);
+}
+
 void MotionMatching::FixedUpdate()
 {
     if (IsSearching())
@@ -113,8 +153,9 @@ void MotionMatching::FixedUpdate()
                 const Trajectory request = player->GetMovementTrajectory(_shape);
                 // The playing clip has moved on one row per physics step since the last choice.
                 _currentID += queryRateInFrames;
-                TrajectoryMatching(request);
-                const std::int32_t id = PoseMatching();
+                const bool playsOn = TrajectoryMatching(request);
+                const std::int32_t id = playsOn ? _currentID : PoseMatching();
+                RecordSearch(request, id, playsOn);
                 UpdateAnimation(id, EntryAt(id).GetFrame());
             }
             else if (!_warnedRequest)
@@ -133,11 +174,13 @@ void MotionMatching::FixedUpdate()
 void MotionMatching::OnDisable()
 {
     DisposeArrays();
+    Platform::DebugLines::Clear(this);
 }
 
 void MotionMatching::OnDestroy()
 {
     DisposeArrays();
+    Platform::DebugLines::Clear(this);
 }
 
 //--- Arrays
@@ -175,10 +218,12 @@ void MotionMatching::AllocateArrays()
             forwards[static_cast<std::size_t>(i) * p + k] = points[static_cast<std::size_t>(k)].GetForward();
         }
     }
+    _spread = FeatureSpread::Of(featureVectors);
     _searchIndex = TrajectorySearchIndex::Build(_trajectoryPositions, _trajectoryForwards, _featureState, p,
                                                 Allocator::Persistent);
     // A fresh ring: its slots count from the start again.
     _queueCounter = 0;
+    _hasChoice = false;
     // The first physics step after allocating searches.
     _fixedUpdateMMCounter = queryRateInFrames;
 }
@@ -204,7 +249,7 @@ const FeatureVector& MotionMatching::EntryAt(std::int64_t id) const
 
 //--- The search
 
-void MotionMatching::TrajectoryMatching(const Trajectory& request)
+bool MotionMatching::TrajectoryMatching(const Trajectory& request)
 {
     _trajCandidatesRef.clear();
     const int k = candidatesFromTrajectory;
@@ -232,21 +277,54 @@ void MotionMatching::TrajectoryMatching(const Trajectory& request)
     job.state = movement && movement->moveState ? movement->moveState->value : 0;
     job.queryRate = queryRateInFrames;
     job.trajPoints = p;
-    job.positionWeight = weightTrajPositions;
-    job.forwardWeight = weightTrajForwards;
+    const FeatureSpread unit;
+    const FeatureSpread& spread = normalizeFeatures ? _spread : unit;
+    job.positionWeight = weightTrajPositions / spread.trajectoryPositions;
+    job.forwardWeight = weightTrajForwards / spread.trajectoryForwards;
     job.searchIndex = _searchIndex;
 
-    JobSystem::Instance().ScheduleJob(job).Complete();
+    if (static_cast<std::int64_t>(_featureIDs.Length()) * p <= inlineSearchPoints)
+    {
+        JobSystem::Instance().RunJobInline(job).Complete();
+    }
+    else
+    {
+        JobSystem::Instance().ScheduleJob(job).Complete();
+    }
 
     // Slots no entry filled keep id 0, so entry 0 then joins the candidates.
+    _lastSearch = SearchRecord();
     for (int s = 0; s < k; ++s)
     {
         _trajCandidatesRef.push_back(&EntryAt(job.candidateIDs[s]));
+        _lastSearch.candidates.push_back({job.candidateIDs[s], job.candidateValues[s], {}});
     }
+    const bool playsOn = PlaysOn(job);
     job.movementPositionArray.Dispose();
     job.movementForwardArray.Dispose();
     job.candidateIDs.Dispose();
     job.candidateValues.Dispose();
+    return playsOn;
+}
+
+bool MotionMatching::PlaysOn(const TrajectoryMatchingJob& job) const
+{
+    const std::int64_t n = static_cast<std::int64_t>(featureVectors.size());
+    const std::int64_t last = static_cast<std::int64_t>(_currentID) - queryRateInFrames;
+    if (continueMargin < 0 || !_hasChoice || last < 0 || _currentID >= n)
+    {
+        return false;
+    }
+    const FeatureVector& now = featureVectors[static_cast<std::size_t>(_currentID)];
+    const FeatureVector& chosen = featureVectors[static_cast<std::size_t>(last)];
+    if (now.GetClipName() != chosen.GetClipName() || now.GetFrame() != chosen.GetFrame() + queryRateInFrames ||
+        now.GetState() != job.state || now.GetFrame() + queryRateInFrames > now.GetFrameCountForID())
+    {
+        return false;
+    }
+    // Only an entry that the search ranked can be the best; with none, there is nothing to play on against.
+    const float best = job.candidateValues[0];
+    return best < std::numeric_limits<float>::max() && TrajectoryCost(job, _currentID) <= best + continueMargin;
 }
 
 std::int32_t MotionMatching::PoseMatching()
@@ -265,19 +343,61 @@ std::int32_t MotionMatching::PoseMatching()
         const FeatureVector& e = *_trajCandidatesRef[static_cast<std::size_t>(i)];
         job.SetCandidate(i, e.GetID(), e.GetPose());
     }
-    job.rootVelWeight = weightRootVel;
-    job.feetVelWeight = weightFeetVel;
-    job.neckVelWeight = weightNeckVel;
-    job.feetPosWeight = weightFeetPos;
-    job.neckPosWeight = weightNeckPos;
+    const PoseWeights weights = CurrentPoseWeights();
+    job.rootVelWeight = weights.rootVel;
+    job.feetVelWeight = weights.feetVel;
+    job.neckVelWeight = weights.neckVel;
+    job.feetPosWeight = weights.feetPos;
+    job.neckPosWeight = weights.neckPos;
 
-    JobSystem::Instance().ScheduleJob(job).Complete();
+    // A handful of candidates: less work than waking a worker for it.
+    JobSystem::Instance().RunJobInline(job).Complete();
 
     const std::int32_t best = job.bestID[0];
     job.bestID.Dispose();
     job.candidateIDs.Dispose();
     job.candidatesPoseData.Dispose();
     return best;
+}
+
+PoseWeights MotionMatching::CurrentPoseWeights() const
+{
+    const FeatureSpread unit;
+    const FeatureSpread& spread = normalizeFeatures ? _spread : unit;
+    return {weightRootVel / spread.rootVelocity, weightFeetVel / spread.feetVelocity,
+            weightNeckVel / spread.neckVelocity, weightFeetPos / spread.feetPosition,
+            weightNeckPos / spread.neckPosition};
+}
+
+void MotionMatching::RecordSearch(const Trajectory& request, std::int32_t id, bool playsOn)
+{
+    SearchRecord& r = _lastSearch;
+    const MMPose& query = EntryAt(_currentID).GetPose();
+    const PoseWeights weights = CurrentPoseWeights();
+    for (SearchRecord::Candidate& c : r.candidates)
+    {
+        c.poseTerms = PoseTerms(query, EntryAt(c.id).GetPose(), weights);
+    }
+    r.chosen = id;
+    r.playedOn = playsOn;
+    for (int b = 0; b < _bannedIDs.Length(); ++b)
+    {
+        r.banned.push_back(_bannedIDs[b]);
+    }
+    const Platform::Matrix4x4 character = transform().localToWorldMatrix();
+    for (const TrajectoryPoint& p : request.GetTrajectoryPoints())
+    {
+        r.predicted.push_back(p.GetPoint());
+    }
+    for (const TrajectoryPoint& p : EntryAt(id).GetTrajectory().GetTrajectoryPoints())
+    {
+        r.matched.push_back(character.MultiplyPoint3x4(p.GetPoint()));
+    }
+    Platform::DebugLines::Set(this, r.Lines(featureVectors, character));
+    if (Platform::Trace::enabled())
+    {
+        Platform::Trace::Emit("motionSearch", r.ToJson(featureVectors));
+    }
 }
 
 void MotionMatching::UpdateAnimation(std::int32_t id, std::int32_t frame)
@@ -288,18 +408,28 @@ void MotionMatching::UpdateAnimation(std::int32_t id, std::int32_t frame)
     }
     const FeatureVector& entry = EntryAt(id);
     const auto clip = std::find(allClips.begin(), allClips.end(), entry.GetClipName());
+    // The entry playing now, chosen again, plays on where it is: a cross-fade into itself would only restart it.
+    const bool playsOn = _hasChoice && id == _currentID && clip != allClips.end() && *clip == _currentClip;
     if (clip != allClips.end())
     {
         _currentClip = *clip;
     }
     // Until some choice has named a clip of the container there is nothing to cross-fade to.
-    if (!_currentClip.empty() && animator && animator->HasController())
+    if (!playsOn && !_currentClip.empty() && animator && animator->HasController())
     {
         const float fps = animationFrameRate;
-        animator->CrossFadeInFixedTime(_currentClip, static_cast<float>(queryRateInFrames) / fps, 0,
-                                       static_cast<float>(frame) / fps);
+        const float start = static_cast<float>(frame) / fps;
+        if (inertialize && inertializationHalfLife > 0)
+        {
+            animator->InertializeInFixedTime(_currentClip, inertializationHalfLife, 0, start);
+        }
+        else
+        {
+            animator->CrossFadeInFixedTime(_currentClip, static_cast<float>(queryRateInFrames) / fps, 0, start);
+        }
     }
     _currentID = id;
+    _hasChoice = true;
 
     // While disabled the ring is freed; a choice made then is played but not remembered.
     if (_bannedIDs.IsCreated())
@@ -381,6 +511,12 @@ void MotionMatching::Reflect(Platform::Reflector& r)
     r.Field("weightFeetPos", &MotionMatching::weightFeetPos);
     r.Field("weightTrajPositions", &MotionMatching::weightTrajPositions);
     r.Field("weightTrajForwards", &MotionMatching::weightTrajForwards);
+    r.Field("continueMargin", &MotionMatching::continueMargin);
+    r.Field("inertialize", &MotionMatching::inertialize);
+    r.Field("inertializationHalfLife", &MotionMatching::inertializationHalfLife);
+    r.Field("normalizeFeatures", &MotionMatching::normalizeFeatures);
+    r.Field("lockFeet", &MotionMatching::lockFeet);
+    r.Field("skeleton", &MotionMatching::skeleton);
     r.Field("joints", &MotionMatching::joints);
     r.Field("animContainer", &MotionMatching::animContainer);
     r.Field("states", &MotionMatching::states);

@@ -2,8 +2,11 @@
 
 #include "core/trajectory.h"
 #include "motion_matching/anim_container.h"
+#include "motion_matching/feature_spread.h"
 #include "motion_matching/feature_vector.h"
+#include "motion_matching/foot_locking.h"
 #include "motion_matching/pre_processing.h"
+#include "motion_matching/search_record.h"
 #include "motion_matching/trajectory_matching_job.h"
 #include "platform/math/vector3.h"
 #include "platform/scene/component.h"
@@ -59,12 +62,32 @@ public:
     float weightFeetPos = 1;
     float weightTrajPositions = 1;
     float weightTrajForwards = 1;
+    /// The playing clip plays on while its next stretch fits the request within this much trajectory cost of the
+    /// search's best candidate; below 0 every search takes the candidate the two stages rank best.
+    float continueMargin = 0.1f;
+    /// How a new choice takes over the animation: false cross-fades over the search interval; true switches at once
+    /// and lets the pose difference die away by inertialization.
+    bool inertialize = false;
+    /// The half-life of an inertialization's pose offset, seconds [Limit: > 0].
+    float inertializationHalfLife = 0.1f;
+    /// Divides every feature by its standard deviation over the database (each weight by the feature's spread), so
+    /// that the weights above compare features of different units alike; off keeps the plain cost.
+    bool normalizeFeatures = false;
+    /// Keeps a foot that the pose puts on the ground where it landed until the pose lifts it, and sets the feet on
+    /// the ground under them, by two-bone IK on the legs of `skeleton`.
+    bool lockFeet = false;
+    /// The character's skeleton resource, for foot locking.
+    std::string skeleton = "animation/player/skeleton";
     /// The bones the database was sampled from (root, left foot, right foot, neck); not read at run time.
     std::array<std::string, 4> joints = {"Hips", "LeftFoot", "RightFoot", "Neck"};
     /// The clips of the database; each one's name is also the name of the layer-0 state that plays it.
     Platform::Ref<AnimContainer> animContainer;
     /// Movement-state names by number.
     std::array<std::string, 4> states = {"Idle", "Sneak", "Walk", "Run"};
+
+    /// A trajectory search over at most this many points (entries × points per trajectory) runs inline on the game
+    /// thread, which waits for it anyway; a larger one goes to a worker.
+    static constexpr std::int64_t inlineSearchPoints = std::int64_t{1} << 18;
 
     //--- Run-time state.
 
@@ -91,6 +114,8 @@ public:
     /// The shape the trajectory arrays were built with; the player's path is asked for in it, so that its points
     /// line up with every entry's even when the settings change later.
     TrajectoryShape _shape;
+    /// The spread of each feature over the database, taken with the arrays.
+    FeatureSpread _spread;
     /// The clip last cross-faded to; empty until the first one.
     std::string _currentClip;
     /// The entry the character is playing now. May lie up to `queryRateInFrames` past the last entry right after an
@@ -123,6 +148,9 @@ public:
     /// choice as playing and banned; the animator is left alone while no chosen entry has named a known clip.
     void UpdateAnimation(std::int32_t id, std::int32_t frame);
 
+    /// The last search as the debugger sees it: also in the trace as "motionSearch" and drawn in the debug overlay.
+    const SearchRecord& LastSearch() const { return _lastSearch; }
+
     /// True when the database is loaded and the persistent arrays are allocated: the component searches.
     bool IsSearching() const { return _featureIDs.IsCreated(); }
 
@@ -136,6 +164,8 @@ public:
 
     void FixedUpdate() override;
 
+    void LateUpdate() override;
+
     void OnDisable() override;
 
     void OnDestroy() override;
@@ -145,11 +175,20 @@ public:
 private:
     void AllocateArrays();
     void DisposeArrays();
-    /// The trajectory stage: fills `_trajCandidatesRef`, best first.
-    void TrajectoryMatching(const Trajectory& request);
+    /// The trajectory stage: fills `_trajCandidatesRef`, best first; true when the entry playing now plays on
+    /// instead (see PlaysOn).
+    bool TrajectoryMatching(const Trajectory& request);
     /// The pose stage over `_trajCandidatesRef`: the chosen id.
     std::int32_t PoseMatching();
+    /// True when the entry playing now may go on playing: it continues the last choice in the same clip, has the
+    /// player's movement state and a whole search interval left, and fits `job`'s request within `continueMargin`
+    /// of the best candidate.
+    bool PlaysOn(const TrajectoryMatchingJob& job) const;
     void StepLayerFade();
+    /// The pose weights the pose job gets, normalised when asked to.
+    PoseWeights CurrentPoseWeights() const;
+    /// Completes `_lastSearch` for the choice `id` (before it is played) and shows it to the trace and the overlay.
+    void RecordSearch(const Trajectory& request, std::int32_t id, bool playsOn);
     /// The entry at `id`, clamped into the database (which must not be empty).
     const FeatureVector& EntryAt(std::int64_t id) const;
     std::string Describe() const;
@@ -157,6 +196,14 @@ private:
     /// Why the component is idle, logged once; empty while it can search.
     std::string _idleReason;
     bool _warnedRequest = false;
+    /// Some search has chosen an entry since the arrays were allocated.
+    bool _hasChoice = false;
+    SearchRecord _lastSearch;
+    Platform::Skeleton _skeleton;
+    FootLocker _footLocker;
+    /// The skeleton was read and has both legs; it is read the first time foot locking runs.
+    bool _feetReady = false;
+    bool _feetTried = false;
     /// The last choice written to the trace.
     std::string _tracedClip;
     std::int32_t _tracedFrame = -1;

@@ -773,6 +773,24 @@ bool CanUseIndex(const TrajectoryMatchingJob& job)
 
 //--- The plain search ------------------------------------------------------------------------------------------------
 
+float TrajectoryCost(const TrajectoryMatchingJob& job, int entry)
+{
+    const Matrix4x4& t = job.movementMatrix;
+    const std::int64_t first = static_cast<std::int64_t>(entry) * job.trajPoints;
+    float cost = 0;
+    for (int j = 0; j < job.movementPositionArray.Length(); ++j)
+    {
+        const int slot = static_cast<int>(first + j);
+        const float dPos = (t.MultiplyPoint3x4(job.animPositionArray[slot]) - job.movementPositionArray[j]).sqrMagnitude();
+        const float dFwd = (t.MultiplyVector(job.animForwardArray[slot]) - job.movementForwardArray[j]).sqrMagnitude();
+        const float a = job.positionWeight * dPos + 1.0f;
+        cost += a * a;
+        const float b = job.forwardWeight * dFwd + 1.0f;
+        cost += b * b;
+    }
+    return cost;
+}
+
 void ReferenceTrajectoryMatching(const TrajectoryMatchingJob& job)
 {
     const int slots = SlotCount(job);

@@ -90,6 +90,10 @@ struct TrajectoryMatchingJob
     void Execute();
 };
 
+/// The trajectory cost of database entry `entry` (an index of the animation arrays) against the job's request, the
+/// sum the search ranks entries by; no filter is applied.
+float TrajectoryCost(const TrajectoryMatchingJob& job, int entry);
+
 /// The trajectory search exactly as the rules state it, entry by entry with no shortcut: the yardstick the indexed
 /// search is measured and checked against.
 void ReferenceTrajectoryMatching(const TrajectoryMatchingJob& job);

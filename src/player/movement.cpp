@@ -279,6 +279,7 @@ void Movement::ReleaseJoystick()
 void Movement::FixedUpdate()
 {
     _previousPosition = BodyPosition();
+    _airTop = isJumping ? Mathf::Max(_airTop, _previousPosition.y) : _previousPosition.y;
 
     if (playerRB && isJumping && playerRB->velocity().y <= 0.05f)
     {
@@ -293,6 +294,7 @@ void Movement::FixedUpdate()
             touchEndedJump = false;
             SetTrigger("Land");
             SetJumpMaterial(false);
+            CallIfPresent(playerSoundManager.get(), "LandEvent", Mathf::Max(_airTop - BodyPosition().y, 0.0f));
             TraceAction("land");
         }
     }

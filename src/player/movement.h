@@ -141,6 +141,8 @@ public:
     int attackCooldown = 0;
     /// Body position at the start of the latest physics step.
     Platform::Vector3 _previousPosition;
+    /// The highest body height of the current time in the air (the body's height while on the ground).
+    float _airTop = 0;
     /// The objects a push can reach, gathered on the first frame.
     std::vector<Platform::Ref<Platform::GameObject>> interactableObjects;
     /// Raised after every push test.

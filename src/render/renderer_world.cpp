@@ -6,6 +6,7 @@
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
+#include "platform/render/debug_lines.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
@@ -719,6 +720,12 @@ void Renderer::State::DrawCamera(Engine& /*engine*/, Scene& scene, Camera& camer
                 lines.push_back({a.x, a.y, a.z, 0, 0, 1, 0.3f, 0.85f, 1});
                 lines.push_back({b.x, b.y, b.z, 0, 0, 1, 0.3f, 0.85f, 1});
             }
+        }
+        // What components draw for themselves: motion matching's requested, matched and candidate paths.
+        for (const DebugLine& d : DebugLines::All())
+        {
+            lines.push_back({d.from.x, d.from.y, d.from.z, 0, 0, d.color.r, d.color.g, d.color.b, d.color.a});
+            lines.push_back({d.to.x, d.to.y, d.to.z, 0, 0, d.color.r, d.color.g, d.color.b, d.color.a});
         }
         batch.Draw(scratch, GL_TRIANGLES);
         batch.Draw(lines, GL_LINES);

@@ -2,8 +2,8 @@
 
 #include "platform/audio/audio_types.h"
 #include "platform/core/object.h"
-#include "platform/engine/sequence.h"
 #include "platform/scene/component.h"
+#include "platform/timing/sequence.h"
 
 namespace Wistmoor::Platform
 {

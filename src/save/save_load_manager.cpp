@@ -424,7 +424,8 @@ void SaveLoadManager::LoadEnemies(Platform::Scene& scene)
         enemy->SetAlwaysAggro(record.alwaysAggro);
         enemy->SetCurrentWaypoint(record.currentWayPoint);
         enemy->SetLastSighting(record.lastSighting);
-        enemy->behaviourInactive = record.behaviorInactive;
+        // Through the operation, so that the trace reports a restored sleeper as dormant (and a woken one awake).
+        enemy->BehaviourInactive(record.behaviorInactive);
     }
     WarnUnmatched("enemySave", records, _enemies.size(), "Enemy");
 }

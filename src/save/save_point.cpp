@@ -1,7 +1,9 @@
 #include "save/save_point.h"
 
+#include "enemies/enemy.h"
 #include "platform/core/log.h"
 #include "platform/core/trace.h"
+#include "platform/navigation/nav_mesh_agent.h"
 #include "platform/physics/collider.h"
 #include "platform/reflection/type_registry.h"
 #include "platform/scene/scene.h"
@@ -21,6 +23,41 @@ namespace
     return true;
 }();
 
+/// An enemy that can walk to a player it is after, or one that would catch a player standing at `stored`: a
+/// checkpoint taken now would bring it back as it is, and the reload would end in the same catch.
+bool Threatens(const Enemies::Enemy& enemy, const Platform::Transform& player, Platform::Vector3 stored)
+{
+    if (enemy.WouldNotice(stored))
+    {
+        return true;
+    }
+    if (!enemy.ChasesPlayer())
+    {
+        return false;
+    }
+    if (enemy.isHugging())
+    {
+        return true;
+    }
+    // One that has no way across to the player is no danger here.
+    Platform::NavMeshAgent* agent = enemy.getNavMeshAgent();
+    Platform::NavMeshPath path;
+    return agent != nullptr && agent->CalculatePath(player.position(), path);
+}
+
+bool Threatened(const Platform::Scene& scene, const Platform::Transform& player, Platform::Vector3 stored)
+{
+    for (Platform::GameObject* object : scene.FindGameObjectsWithTag("Enemy"))
+    {
+        const Enemies::Enemy* enemy = object->GetComponent<Enemies::Enemy>();
+        if (enemy != nullptr && Threatens(*enemy, player, stored))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void SavePoint::Awake()
@@ -36,12 +73,29 @@ void SavePoint::Awake()
 
 void SavePoint::OnTriggerEnter(Platform::Collider& other)
 {
+    TrySave(other);
+}
+
+void SavePoint::OnTriggerStay(Platform::Collider& other)
+{
+    TrySave(other);
+}
+
+void SavePoint::TrySave(Platform::Collider& other)
+{
     if (savingDisabled || savePointUsed || !other.CompareTag("Player"))
     {
         return;
     }
     SavePointManager* manager = thisSavePointManager.get();
     if (manager == nullptr)
+    {
+        return;
+    }
+    // Never while an enemy is after the player or would catch them where the checkpoint puts them: the reload would
+    // restore the catch. The point saves once that is over if the player is still inside.
+    const Platform::Vector3 stored = useSavePointPosition ? transform().position() : other.transform().position();
+    if (Threatened(scene(), other.transform(), stored))
     {
         return;
     }

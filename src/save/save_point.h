@@ -44,14 +44,20 @@ public:
 
     void Awake() override;
 
-    /// The player entering an unused, enabled point saves and marks it used.
+    /// The player entering an unused, enabled point saves and marks it used, unless an enemy is after the player:
+    /// then the point saves once no enemy is, as long as the player stays inside.
     void OnTriggerEnter(Platform::Collider& other) override;
+
+    void OnTriggerStay(Platform::Collider& other) override;
 
     /// Authoring aid: logs, adds a collider by number (1 box, 2 capsule, 3 mesh, 4 sphere, 5 wheel, others none) and
     /// makes the object's first collider a trigger.
     void AttachCollider(int enumIndex);
 
     static void Reflect(Platform::Reflector& r);
+
+private:
+    void TrySave(Platform::Collider& other);
 };
 
 /// "None", "Box", ...; "?" for values without a name.

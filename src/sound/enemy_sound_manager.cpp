@@ -4,6 +4,10 @@
 #include "platform/audio/audio_engine.h"
 #include "platform/engine/engine.h"
 #include "platform/reflection/type_registry.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+
+#include <algorithm>
 
 namespace Wistmoor::Sound
 {
@@ -57,12 +61,16 @@ void EnemySoundManager::Heard()
 void EnemySoundManager::CustomUpdate()
 {
     const Enemies::Enemy* enemy = _thisEnemy.get();
-    if (!useRtpc || !speedRTPC.IsValid() || enemy == nullptr)
+    Platform::AudioEngine* audio = Audio();
+    if (enemy == nullptr || audio == nullptr)
     {
         return;
     }
-    Platform::AudioEngine* audio = Audio();
-    if (audio == nullptr)
+    if (chaseDistanceRTPC.IsValid())
+    {
+        audio->SetRTPCValue(chaseDistanceRTPC.id, ChaseDistance());
+    }
+    if (!useRtpc || !speedRTPC.IsValid())
     {
         return;
     }
@@ -75,6 +83,25 @@ void EnemySoundManager::CustomUpdate()
     {
         audio->SetRTPCValue(speedRTPC.name, enemy->GetSpeed());
     }
+}
+
+float EnemySoundManager::ChaseDistance() const
+{
+    const Platform::GameObject* player = scene().FindWithTag("Player");
+    float nearest = noChaseDistance;
+    if (player == nullptr)
+    {
+        return nearest;
+    }
+    const Platform::Vector3 at = player->transform().position();
+    for (const Enemies::Enemy* e : scene().FindObjectsOfType<Enemies::Enemy>())
+    {
+        if (e->GetAggro())
+        {
+            nearest = std::min(nearest, Platform::Vector3::Distance(e->transform().position(), at));
+        }
+    }
+    return nearest;
 }
 
 void EnemySoundManager::Post(bool use, const Platform::AudioEventRef& event)
@@ -99,6 +126,7 @@ void EnemySoundManager::Reflect(Platform::Reflector& r)
     r.Field("useRtpc", &EnemySoundManager::useRtpc);
     r.Field("useGlobalRtpcs", &EnemySoundManager::useGlobalRtpcs);
     r.Field("speedRTPC", &EnemySoundManager::speedRTPC);
+    r.Field("chaseDistanceRTPC", &EnemySoundManager::chaseDistanceRTPC);
     r.Field("usePushedDown", &EnemySoundManager::usePushedDown);
     r.Field("useGettingUp", &EnemySoundManager::useGettingUp);
     r.Field("useOnset", &EnemySoundManager::useOnset);

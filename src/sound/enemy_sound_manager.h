@@ -19,8 +19,8 @@ namespace Wistmoor::Sound
 {
 
 /// An enemy's sound cues (spotting, giving up, running, attacking, being pushed down, getting up), each posted on
-/// this object when its switch is on and its event is set; beside a patrolling enemy it also feeds the enemy's speed
-/// into a game parameter.
+/// this object when its switch is on and its event is set; beside a patrolling enemy it also feeds the enemy's speed,
+/// and how close the nearest chasing enemy is to the player, into game parameters.
 class EnemySoundManager : public Platform::Component
 {
 public:
@@ -34,6 +34,10 @@ public:
     bool useGlobalRtpcs = false;
     /// The enemy's speed in units per second, as a global game parameter.
     Platform::AudioParameterRef speedRTPC;
+    /// Units from the player to the nearest aggressive enemy of the scene (`noChaseDistance` while none is), as a
+    /// global game parameter. Every manager writes the same value, so it does not matter which wrote last.
+    Platform::AudioParameterRef chaseDistanceRTPC;
+    static constexpr float noChaseDistance = 100;
     bool usePushedDown = true;
     bool useGettingUp = true;
     bool useOnset = true;
@@ -72,7 +76,8 @@ public:
 
     void Heard();
 
-    /// The speed timer: writes the enemy's last measured speed when `useRtpc` is on and `speedRTPC` is set.
+    /// The speed timer: writes the enemy's last measured speed when `useRtpc` is on and `speedRTPC` is set, and the
+    /// chase distance when `chaseDistanceRTPC` is set.
     void CustomUpdate();
 
     /// The patrolling enemy on this object, or null (the big enemy has none).
@@ -84,6 +89,8 @@ private:
     void Post(bool use, const Platform::AudioEventRef& event);
 
     Platform::AudioEngine* Audio() const;
+
+    float ChaseDistance() const;
 
     Platform::Ref<Enemies::Enemy> _thisEnemy;
 };

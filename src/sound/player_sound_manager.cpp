@@ -22,15 +22,26 @@ void PlayerSoundManager::AttackEvent()
     Post(attackEvent);
 }
 
+void PlayerSoundManager::LandEvent(float height)
+{
+    SetGlobal(fallHeight, height);
+    Post(landEvent);
+}
+
 void PlayerSoundManager::MotionStateUpdate(int state)
 {
-    if (!motionState.IsValid())
+    SetGlobal(motionState, static_cast<float>(state));
+}
+
+void PlayerSoundManager::SetGlobal(const Platform::AudioParameterRef& parameter, float value)
+{
+    if (!parameter.IsValid())
     {
         return;
     }
     if (Platform::AudioEngine* audio = Audio())
     {
-        audio->SetRTPCValue(motionState.id, static_cast<float>(state));
+        audio->SetRTPCValue(parameter.id, value);
     }
 }
 
@@ -57,10 +68,13 @@ void PlayerSoundManager::Reflect(Platform::Reflector& r)
     r.Field("miniJumpEvent", &PlayerSoundManager::miniJumpEvent);
     r.Field("attackEvent", &PlayerSoundManager::attackEvent);
     r.Field("motionState", &PlayerSoundManager::motionState);
+    r.Field("landEvent", &PlayerSoundManager::landEvent);
+    r.Field("fallHeight", &PlayerSoundManager::fallHeight);
     r.Method("JumpEvent", &PlayerSoundManager::JumpEvent);
     r.Method("MiniJumpEvent", &PlayerSoundManager::MiniJumpEvent);
     r.Method("AttackEvent", &PlayerSoundManager::AttackEvent);
     r.Method("MotionStateUpdate", &PlayerSoundManager::MotionStateUpdate);
+    r.Method("LandEvent", &PlayerSoundManager::LandEvent);
 }
 
 WISTMOOR_REGISTER_COMPONENT(PlayerSoundManager);

@@ -12,8 +12,8 @@ class Reflector;
 namespace Wistmoor::Sound
 {
 
-/// The player's own sounds: the player controller calls it by name for jumps, falls off ledges, pushes that reach
-/// something and every movement-state update. Each call is silent while its reference is not set.
+/// The player's own sounds: the player controller calls it by name for jumps, falls off ledges, landings, pushes that
+/// reach something and every movement-state update. Each call is silent while its reference is not set.
 class PlayerSoundManager : public Platform::Component
 {
 public:
@@ -24,6 +24,10 @@ public:
     Platform::AudioEventRef attackEvent;
     /// The movement state (0 idle, 1 sneak, 2 walk, 3 run), as a global game parameter.
     Platform::AudioParameterRef motionState;
+    /// Touching down after a jump or a fall.
+    Platform::AudioEventRef landEvent;
+    /// The height of that fall in units, as a global game parameter set just before `landEvent` is posted.
+    Platform::AudioParameterRef fallHeight;
 
     /// Posts `jumpEvent` on this object.
     void JumpEvent();
@@ -34,6 +38,9 @@ public:
     /// Posts `attackEvent` on this object.
     void AttackEvent();
 
+    /// Sets the global value of `fallHeight` to `height`, then posts `landEvent` on this object.
+    void LandEvent(float height);
+
     /// Sets the global value of `motionState` to `state`.
     void MotionStateUpdate(int state);
 
@@ -41,6 +48,8 @@ public:
 
 private:
     void Post(const Platform::AudioEventRef& event);
+
+    void SetGlobal(const Platform::AudioParameterRef& parameter, float value);
 
     Platform::AudioEngine* Audio() const;
 };

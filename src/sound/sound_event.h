@@ -4,8 +4,8 @@
 #include "core/shared_variables.h"
 #include "platform/audio/audio_types.h"
 #include "platform/core/object.h"
-#include "platform/engine/sequence.h"
 #include "platform/scene/game_object.h"
+#include "platform/timing/sequence.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "story/fire_fly_glow.h"
 
-#include "platform/engine/time.h"
 #include "platform/reflection/type_registry.h"
 #include "platform/render/light.h"
+#include "platform/timing/time.h"
 
 namespace Wistmoor
 {

@@ -1,8 +1,8 @@
 #include "story/panner.h"
 
-#include "platform/engine/time.h"
 #include "platform/reflection/type_registry.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/timing/time.h"
 
 namespace Wistmoor
 {

@@ -2,9 +2,9 @@
 
 #include "core/references.h"
 #include "platform/core/object.h"
-#include "platform/engine/sequence.h"
 #include "platform/math/math.h"
 #include "platform/scene/component.h"
+#include "platform/timing/sequence.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/callback_list.h"
-#include "platform/engine/sequence.h"
 #include "platform/scene/component.h"
+#include "platform/timing/sequence.h"
 
 namespace Wistmoor
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/engine/sequence.h"
 #include "platform/reflection/call_list.h"
 #include "platform/scene/component.h"
+#include "platform/timing/sequence.h"
 
 namespace Wistmoor::UI
 {

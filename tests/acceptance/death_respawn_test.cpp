@@ -42,6 +42,12 @@ TEST(DeathAndRespawn, ACaughtPlayerDiesFadesAndIsBackAtTheSavePointReleasedWithT
     EXPECT_TRUE(movement.isAttacked);
 
     ASSERT_TRUE(a.RunUntil([&] { return !w.TraceOf("respawn").empty(); }, 1.1f));
+    for (const TraceEntry& e : w.TraceOf("enemy"))
+    {
+        // The held body is caught already: close by as it is, the guard does not notice it again.
+        EXPECT_FALSE(e.t > w.TraceOf("death")[0].t && e.t < w.TraceOf("respawn")[0].t && e.members["state"] == "aggro")
+            << e.t << " s";
+    }
     EXPECT_NEAR(w.TraceOf("respawn")[0].t - w.TraceOf("death")[0].t, 1.0f, 0.021f);
     EXPECT_EQ(w.TraceOf("load").size(), 1u) << "the checkpoint's saved game was restored";
     // The save point stores its own position for the player.

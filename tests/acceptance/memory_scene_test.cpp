@@ -165,6 +165,14 @@ TEST(MemoryScene, TheWalkthroughPlaysTheMemoryAndTheCreditsEndTheSavedGame)
     EXPECT_EQ(mistSounds[0].members["object"].get<std::string>(), "MistNorthNear");
     EXPECT_NEAR(mistSounds[0].t, jumps[0].t, 0.021f);
 
+    // The causeway is peat underfoot: each foot's first step switches its surface to it.
+    int peatSwitches = 0;
+    for (const TraceEntry& e : w.TraceOf("audio"))
+    {
+        peatSwitches += e.members.value("op", "") == "switch" && e.members.value("switch", "") == "Peat" ? 1 : 0;
+    }
+    EXPECT_EQ(peatSwitches, 2);
+
     // The lantern wakes after the reset and is in its memory by the time the lullaby plays.
     const float lullabyStart = FirstTime(w, "timeline", "timeline", "MemoryLullaby");
     ASSERT_GT(lanternWoke, jumps[0].t);

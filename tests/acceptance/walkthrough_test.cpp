@@ -1,4 +1,4 @@
-#include "platform/core/json.h"
+#include "support/headless_run.h"
 #include "support/pinned_hash.h"
 #include "support/run_command.h"
 
@@ -18,47 +18,15 @@ namespace
 
 // Every byte of the demo's trace: each event of the whole game and the game second it happened at. A change to the
 // simulation that moves an event by one frame, or adds or drops one, moves it.
-constexpr std::uint64_t kDemoTraceHash = 0x63b912e3f04b403a;
-
-using Wistmoor::Platform::Json;
+constexpr std::uint64_t kDemoTraceHash = 0x45933fae01d90edd;
 
 using Wistmoor::Testing::Fnv1a64;
+using Wistmoor::Testing::HeadlessRun;
 using Wistmoor::Testing::MatchesPinnedHash;
 using Wistmoor::Testing::RunCommand;
+using Wistmoor::Testing::RunHeadless;
+using Wistmoor::Testing::TraceLine;
 using RunResult = Wistmoor::Testing::CommandResult;
-
-struct Event
-{
-    double t;
-    std::string ev;
-    Json members;
-};
-
-std::vector<Event> ReadTrace(const std::string& path)
-{
-    std::vector<Event> events;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        Json j = Wistmoor::Platform::ParseJson(line, path).value;
-        events.push_back(Event{j.value("t", 0.0), j.value("ev", std::string()), j});
-    }
-    return events;
-}
-
-std::vector<Event> Of(const std::vector<Event>& events, const std::string& ev)
-{
-    std::vector<Event> found;
-    for (const Event& e : events)
-    {
-        if (e.ev == ev)
-        {
-            found.push_back(e);
-        }
-    }
-    return found;
-}
 
 } // namespace
 
@@ -66,35 +34,26 @@ std::vector<Event> Of(const std::vector<Event>& events, const std::string& ev)
 // every level to the end of the credits, at the fastest the simulation allows.
 TEST(Walkthrough, PlaysTheWholeGameToTheEndOfTheCreditsWithTheDeathsAndCheckpointsItIsWrittenFor)
 {
-    const std::string trace =
-        (std::filesystem::temp_directory_path() / ("wistmoor-walkthrough-" + std::to_string(::getpid()) + ".jsonl"))
-            .string();
-    const RunResult r = RunCommand(std::string(WISTMOOR_BINARY) + " --headless --demo --trace " + trace);
+    const HeadlessRun run = RunHeadless(WISTMOOR_BINARY, "--demo");
+    const RunResult& r = run.result;
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("The end: the credits were reached at"), std::string::npos) << r.output;
 
-    const std::vector<Event> events = ReadTrace(trace);
-    std::filesystem::remove(trace);
     std::vector<std::string> scenes;
-    for (const Event& e : Of(events, "scene"))
+    for (const TraceLine& e : run.Of("scene"))
     {
         scenes.push_back(e.members.value("name", std::string()));
     }
     // Each orb loads the next scene once; the death goes back to a checkpoint within the prologue, no reload.
     EXPECT_EQ(scenes, (std::vector<std::string>{"menu", "prologue", "forest", "memory", "credits"})) << r.output;
     // The one death is the lane guard's, on purpose.
-    ASSERT_EQ(Of(events, "death").size(), 1u) << r.output;
-    EXPECT_EQ(Of(events, "respawn").size(), 1u) << r.output;
-    EXPECT_EQ(Of(events, "load").size(), 1u) << "the checkpoint restored once";
+    ASSERT_EQ(run.Of("death").size(), 1u) << r.output;
+    EXPECT_EQ(run.Of("respawn").size(), 1u) << r.output;
+    EXPECT_EQ(run.Of("load").size(), 1u) << "the checkpoint restored once";
     // Three save points in the prologue, three in the forest, one in the memory.
-    std::vector<int> checkpoints;
-    for (const Event& e : Of(events, "checkpoint"))
-    {
-        checkpoints.push_back(e.members.value("id", -1));
-    }
-    EXPECT_EQ(checkpoints, (std::vector<int>{1, 2, 3, 1, 2, 3, 1})) << r.output;
+    EXPECT_EQ(run.Checkpoints(), (std::vector<int>{1, 2, 3, 1, 2, 3, 1})) << r.output;
     std::vector<std::string> levelEvents;
-    for (const Event& e : Of(events, "levelEvent"))
+    for (const TraceLine& e : run.Of("levelEvent"))
     {
         levelEvents.push_back(e.members.value("name", std::string()));
     }
@@ -105,7 +64,7 @@ TEST(Walkthrough, PlaysTheWholeGameToTheEndOfTheCreditsWithTheDeathsAndCheckpoin
     // Only the lane guard (which catches the child once) and the forest's hunter ever go for the player; the yard
     // guard is sneaked past and the watcher never spots the child behind the rocks.
     std::map<std::string, std::vector<std::string>> noticed;
-    for (const Event& e : Of(events, "enemy"))
+    for (const TraceLine& e : run.Of("enemy"))
     {
         const std::string state = e.members.value("state", std::string());
         if (state == "aggro" || state == "heard" || state == "spotted" || state == "embrace")
@@ -116,10 +75,10 @@ TEST(Walkthrough, PlaysTheWholeGameToTheEndOfTheCreditsWithTheDeathsAndCheckpoin
     EXPECT_EQ(noticed.size(), 2u) << r.output;
     EXPECT_TRUE(noticed.count("LaneGuard") == 1 && noticed.count("Hunter") == 1) << r.output;
     EXPECT_EQ(std::count(noticed["LaneGuard"].begin(), noticed["LaneGuard"].end(), "embrace"), 1);
-    EXPECT_EQ(Of(events, "orb").size(), 9u) << "walk-in, timeline and next at each of the three orbs";
-    ASSERT_EQ(Of(events, "credits").size(), 1u);
-    EXPECT_GT(Of(events, "credits")[0].t, Of(events, "scene").back().t);
-    for (const Event& e : Of(events, "log"))
+    EXPECT_EQ(run.Of("orb").size(), 9u) << "walk-in, timeline and next at each of the three orbs";
+    ASSERT_EQ(run.Of("credits").size(), 1u);
+    EXPECT_GT(run.Of("credits")[0].t, run.Of("scene").back().t);
+    for (const TraceLine& e : run.Of("log"))
     {
         const std::string level = e.members.value("level", std::string());
         EXPECT_TRUE(level != "Error" && level != "Exception" && level != "Warning")

@@ -139,6 +139,46 @@ TEST(EnemySight, ThePlayerIsSeenOnlyInsideTheHalfAngleWithAClearRay)
     }
 }
 
+// What a checkpoint asks before it stores the player at a point: would this enemy, as it stands, catch a player
+// standing still there? The same cone, ray and reach as the senses, and nothing from a sleeping enemy.
+TEST(EnemySight, WouldNoticeAPointAsTheViewTestAndCloseDetectionWould)
+{
+    struct Case
+    {
+        Vector3 point;
+        bool wall;
+        bool asleep;
+        bool noticed;
+        const char* name;
+    };
+
+    const Case cases[] = {
+        {{2.7f, 0, 3}, false, false, true, "inside the half angle (42 degrees)"},
+        {{3.3f, 0, 3}, false, false, false, "outside the half angle (48 degrees)"},
+        {{0, 0, 5}, true, false, false, "behind a wall"},
+        {{0, 0, 7.9f}, false, false, true, "straight ahead at the edge of the view distance"},
+        {{0, 0, 8.2f}, false, false, false, "straight ahead beyond the view distance"},
+        {{0, 0, -1.2f}, false, false, true, "close behind"},
+        {{0, 0, 5}, false, true, false, "asleep"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StillEnemy f({15, 0, -15});
+        if (c.wall)
+        {
+            f.AddWall({0, 1, 2.5f}, {3, 2.5f, 0.3f});
+        }
+        f.Begin({f.e});
+        f.Run(0.5f);
+        if (c.asleep)
+        {
+            f.e->BehaviourInactive(true);
+        }
+        EXPECT_EQ(f.e->WouldNotice(c.point), c.noticed);
+    }
+}
+
 TEST(EnemySight, AnAggroEndsAfterAggroTimeOnlyWhenThePlayerHasLeftTheSphere)
 {
     for (bool leaves : {false, true})

@@ -5,6 +5,7 @@
 #include "support/test_world.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -77,7 +78,9 @@ TEST(FeatureDatabase, TrajectoriesStopAtTheClipEndAndTheFileEndWithZeroPointsAnd
     EXPECT_EQ(a0[1].GetForward(), Vector3(0.6f, 0, 0.8f));
     EXPECT_EQ(a0[2].GetPoint(), Vector3(0, 0, 3));
     const auto& a1 = result.featureVectors[1].GetTrajectory().GetTrajectoryPoints();
-    EXPECT_EQ(a1[1].GetPoint(), Vector3(0, 0, 2));
+    // Row 1 faces (0.6, 0.8): the step of (0, 2) in the file is seen from its own frame.
+    EXPECT_EQ(a1[1].GetPoint(), Vector3(-1.2f, 0, 1.6f));
+    EXPECT_EQ(a1[1].GetForward(), Vector3(0.8f, 0, 0.6f));
     // Row 3 is clip B: outside A, so zero point and zero forward.
     EXPECT_EQ(a1[2].GetPoint(), Vector3::zero());
     EXPECT_EQ(a1[2].GetForward(), Vector3::zero());
@@ -119,7 +122,50 @@ TEST(FeatureDatabase, ReadsEveryColumnIntoItsField)
     EXPECT_EQ(p.GetLeftFootVelocity(), Vector3(17.25f, 18.25f, 19.25f));
     EXPECT_EQ(p.GetRightFootVelocity(), Vector3(20.25f, 21.25f, 22.25f));
     EXPECT_EQ(p.GetNeckVelocity(), Vector3(23.25f, 24.25f, 25.25f));
-    EXPECT_EQ(e.GetTrajectory().GetTrajectoryPoints()[0].GetForward(), Vector3(0.6f, 0, 0.8f));
+    EXPECT_EQ(e.GetTrajectory().GetTrajectoryPoints()[0].GetForward(), Vector3(0, 0, 1)) << "in the row's own frame";
+}
+
+TEST(FeatureDatabase, EveryRowOfATurningClipSeesItsPathAheadOfItself)
+{
+    // A quarter circle of radius 2 to the right, written in the clip's starting frame as the producer does: the
+    // row at 90 degrees moves along +x in the file, but straight ahead, bending right, as seen from itself.
+    const double pi = 3.14159265358979323846;
+    const int rows = 7;
+    const double radius = 2;
+    const double step = pi / 2 / (rows - 1);
+    std::vector<std::string> lines;
+    for (int r = 0; r < rows; ++r)
+    {
+        const double h = step * r;
+        lines.push_back(Row("turn", rows, r, 2, static_cast<float>(radius - radius * std::cos(h)),
+                            static_cast<float>(radius * std::sin(h)), static_cast<float>(std::sin(h)),
+                            static_cast<float>(std::cos(h))));
+    }
+    auto result = Read(File(lines), 3, 2);
+    ASSERT_TRUE(result.ok()) << result.error;
+    for (int r = 0; r + 4 < rows; ++r)
+    {
+        SCOPED_TRACE("row " + std::to_string(r));
+        const auto& points = result.featureVectors[static_cast<std::size_t>(r)].GetTrajectory().GetTrajectoryPoints();
+        EXPECT_EQ(points[0].GetPoint(), Vector3::zero());
+        EXPECT_EQ(points[0].GetForward(), Vector3(0, 0, 1));
+        for (int k = 1; k < 3; ++k)
+        {
+            // A chord of the circle leaves at half the angle it spans, to the right; the heading there is the
+            // whole angle.
+            const double turned = step * 2 * k;
+            const double chord = 2 * radius * std::sin(turned / 2);
+            const auto expectedPoint = Vector3(static_cast<float>(chord * std::sin(turned / 2)), 0,
+                                               static_cast<float>(chord * std::cos(turned / 2)));
+            const auto expectedForward = Vector3(static_cast<float>(std::sin(turned)), 0,
+                                                 static_cast<float>(std::cos(turned)));
+            EXPECT_NEAR(Vector3::Distance(points[static_cast<std::size_t>(k)].GetPoint(), expectedPoint), 0, 2e-5f)
+                << "point " << k;
+            EXPECT_NEAR(Vector3::Distance(points[static_cast<std::size_t>(k)].GetForward(), expectedForward), 0,
+                        2e-5f)
+                << "forward " << k;
+        }
+    }
 }
 
 TEST(FeatureDatabase, AdjacentBlocksOfOneClipNameAreOneClipForTrajectories)

@@ -112,7 +112,8 @@ public:
                 { "type": "Movement", "currentSpeed": "asset:Speed", "moveState": "asset:MoveState" },
                 { "type": "Animator", "controller": "asset:Player" },
                 { "type": "MotionMatching", "animContainer": "asset:Clips", "pointsPerTrajectory": 1)") +
-                                  (motionMatching.empty() ? "" : ", " + motionMatching) + R"( } ] } ] })");
+                                  PlainSearch(motionMatching) + (motionMatching.empty() ? "" : ", " + motionMatching) +
+                                  R"( } ] } ] })");
         EXPECT_TRUE(loaded.ok) << loaded.error;
         Platform::GameObject* player = w.scene().Find("Player");
         if (player != nullptr)
@@ -152,6 +153,13 @@ public:
             ids.push_back(mm->_bannedIDs[i]);
         }
         return ids;
+    }
+
+    /// Unless the test sets it, the playing clip never plays on by itself: every search picks what the two stages
+    /// rank best.
+    static std::string PlainSearch(const std::string& motionMatching)
+    {
+        return motionMatching.find("continueMargin") == std::string::npos ? ", \"continueMargin\": -1" : "";
     }
 
     Wistmoor::Testing::TestWorld w;

@@ -1,5 +1,6 @@
 #include "motion_matching_fixture.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -113,6 +114,92 @@ TEST(MotionMatchingRuntime, ChoicesNamingNoClipOfTheContainerLeaveTheAnimatorAlo
     EXPECT_EQ(f.animator->GetCurrentStateName(0), "Start");
     EXPECT_FALSE(f.animator->IsInTransition(0));
     EXPECT_EQ(ErrorCount(f), 0);
+}
+
+TEST(MotionMatchingRuntime, EachSearchIsRecordedForTheDebuggerWithItsCostsSplitByFeature)
+{
+    const std::string file = ThirtyRows();
+    MotionMatchingWorld f(file.c_str());
+    f.w.StepFrames(1);
+    // Query entry 10 (seed 20) among 11..20: entry 20 matches it exactly.
+    const SearchRecord& r = f.mm->LastSearch();
+    ASSERT_EQ(r.candidates.size(), 10u);
+    EXPECT_EQ(r.chosen, 20);
+    EXPECT_FALSE(r.playedOn);
+    for (std::size_t c = 0; c < r.candidates.size(); ++c)
+    {
+        EXPECT_EQ(r.candidates[c].id, static_cast<int>(11 + c));
+        EXPECT_EQ(r.candidates[c].trajectoryCost, 2.0f);
+    }
+    EXPECT_EQ(r.candidates[9].poseTerms, (std::array<float, 7>{1, 1, 1, 1, 1, 1, 1}));
+    // Seed 11 against 20: the root velocity has no y, the other vectors differ by 9 in all three.
+    EXPECT_EQ(r.candidates[0].poseTerms,
+              (std::array<float, 7>{163 * 163, 244 * 244, 244 * 244, 244 * 244, 244 * 244, 244 * 244, 244 * 244}));
+    const auto traced = f.w.TraceOf("motionSearch");
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_EQ(traced[0].members["chosen"], 20);
+    EXPECT_EQ(traced[0].members["candidates"][9]["pose"]["neckPos"], 1.0);
+    EXPECT_EQ(traced[0].members["candidates"][0]["frame"], 11);
+    EXPECT_FALSE(Wistmoor::Platform::DebugLines::All().empty()) << "the overlay's paths";
+    f.mm->SetEnabled(false);
+    EXPECT_TRUE(Wistmoor::Platform::DebugLines::All().empty()) << "a disabled component draws nothing";
+}
+
+TEST(MotionMatchingRuntime, ThePlayingClipPlaysOnWhileItFitsWithinTheMarginAndHasFramesLeft)
+{
+    // With two points a row apart, clip A walks off 0.5 m a row from the standing player's request (trajectory
+    // cost 4.5625), clip B stands (4, the best there is); seeds are frames. The character is made to play A at
+    // `start`; two searches follow. The first search chose B9, which stays banned.
+    std::vector<std::string> rows;
+    for (std::string row : StandingClip("A", 40, 0))
+    {
+        // RootPos.z is the sixth field.
+        std::size_t z = 0;
+        for (int field = 0; field < 5; ++field)
+        {
+            z = row.find(',', z) + 1;
+        }
+        rows.push_back(row.replace(z, 1, std::to_string(0.5 * static_cast<double>(rows.size()))));
+    }
+    for (const std::string& row : StandingClip("B", 40, 0))
+    {
+        rows.push_back(row);
+    }
+    const std::string file = FeatureFile(rows);
+    struct Case
+    {
+        const char* margin;
+        int start;
+        std::vector<std::string> choices;
+        bool fading;
+        const char* name;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"1",   5,  {"A5", "A15", "A25"}, false, "A lies within the margin: it plays on, with no cross-fade"},
+        {"0.5", 5,  {"A5", "B10", "B20"},  false, "B fits better by more than the margin; then B plays on"},
+        {"-1",  5,  {"A5", "B10", "B21"},  true,  "below 0 nothing plays on: B21 is the nearest usable seed"},
+        {"100", 25, {"A25", "B10", "B20"}, false, "at row 35 A has fewer frames left than a search interval"},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MotionMatchingWorld f(file.c_str(), std::string(R"("pointsPerTrajectory": 2, "framesBetweenTrajectoryPoints": 1, )") +
+                                                "\"continueMargin\": " + c.margin);
+        f.w.StepFrames(1);
+        f.w.ClearTrace();
+        f.mm->UpdateAnimation(c.start, c.start);
+        f.w.StepFrames(20);
+        std::vector<std::string> choices;
+        for (const auto& e : f.w.TraceOf("motion"))
+        {
+            choices.push_back(e.members["clip"].get<std::string>() + std::to_string(e.members["frame"].get<int>()));
+        }
+        EXPECT_EQ(choices, c.choices);
+        EXPECT_EQ(f.animator->IsInTransition(0), c.fading);
+        EXPECT_EQ(ErrorCount(f), 0);
+    }
 }
 
 TEST(MotionMatchingRuntime, WithNoEntryOfThePlayersMovementStateEntryZeroIsPlayed)
@@ -231,6 +318,29 @@ TEST(MotionMatchingRuntime, WithoutADatabaseOrWithUnusableSettingsItLogsThatItIs
         f.w.StepFrames(1);
         EXPECT_FALSE(f.mm->IsSearching());
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(FeatureSpreadOfADatabase, IsEachFeaturesMeanSquaredDistanceFromItsMeanAndOneWhereNothingVaries)
+{
+    // Two standing rows whose pose columns are all 0 and all 2; with two points a row apart, the second row's
+    // second point lies past the clip and has a zero forward.
+    CSVHandler handler;
+    const CSVReadResult read = handler.ReadCSVText(FeatureFile(StandingClip("A", 2, 0, {{1, 2.0f}})), "test", 2, 1);
+    ASSERT_TRUE(read.ok()) << read.error;
+    const FeatureSpread s = FeatureSpread::Of(read.featureVectors);
+    EXPECT_FLOAT_EQ(s.rootVelocity, 2) << "its y is always 0";
+    EXPECT_FLOAT_EQ(s.feetVelocity, 3);
+    EXPECT_FLOAT_EQ(s.neckVelocity, 3);
+    EXPECT_FLOAT_EQ(s.feetPosition, 3);
+    EXPECT_FLOAT_EQ(s.neckPosition, 3);
+    EXPECT_FLOAT_EQ(s.trajectoryForwards, 0.1875f) << "three forwards ahead and one zero";
+    EXPECT_FLOAT_EQ(s.trajectoryPositions, 1) << "every point is at the origin: the weight stays as it is";
+    EXPECT_FLOAT_EQ(FeatureSpread::Of({}).neckPosition, 1);
 }
 
 } // namespace

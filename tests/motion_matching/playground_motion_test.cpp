@@ -8,6 +8,8 @@
 #include "support/test_world.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -92,8 +94,17 @@ TEST(PlaygroundMotion, TheRunnerTracesTheChosenClipAndFrameOnlyWhenAskedTo)
         std::istringstream lines(output);
         std::string line;
         int motions = 0;
+        int searches = 0;
         while (std::getline(lines, line))
         {
+            if (line.find("\"ev\":\"motionSearch\"") != std::string::npos)
+            {
+                const Json event = ParseJson(line, "trace").value;
+                EXPECT_EQ(event["candidates"].size(), 10u) << line;
+                EXPECT_EQ(event["predicted"].size(), 4u) << line;
+                ++searches;
+                continue;
+            }
             if (line.find("\"ev\":\"motion\"") == std::string::npos)
             {
                 continue;
@@ -108,7 +119,96 @@ TEST(PlaygroundMotion, TheRunnerTracesTheChosenClipAndFrameOnlyWhenAskedTo)
         }
         // Searches at 0.02 s, 0.22 s, ... 0.82 s, and the choice changes on each.
         EXPECT_EQ(motions, asked ? 5 : 0);
+        EXPECT_EQ(searches, asked ? 5 : 0) << "each search as the debugger sees it";
     }
 }
 
 } // namespace
+
+// The playground's floor cleared for a long straight stretch: the player starts on it at x 8 with nothing ahead.
+Platform::SceneLoadResult LoadOpenFloor(Testing::TestWorld& w)
+{
+    Json scene = ParseJson(Resources::LoadText("scenes/playground").value_or(""), "playground").value;
+    Json kept = Json::array();
+    for (Json& object : scene["objects"])
+    {
+        const std::string name = object.value("name", "");
+        if (name == "Player")
+        {
+            object["position"] = Json::array({8, 0, 0});
+        }
+        if (name != "SneakZone" && name != "JumpPlatform" && name != "Crate")
+        {
+            kept.push_back(object);
+        }
+    }
+    scene["objects"] = kept;
+    return w.LoadScene(scene.dump(), "playground");
+}
+
+struct Choices
+{
+    int searches = 0;
+    // Choices that are not the playing clip advanced by the search interval (within 2 frames).
+    int jumps = 0;
+    std::set<std::string> clips;
+};
+
+// The choices of the motion trace between `from` and `to` seconds, each judged against the one before it.
+Choices ChoicesBetween(const Testing::TestWorld& w, double from, double to)
+{
+    Choices c;
+    std::string clip;
+    int frame = 0;
+    for (const auto& e : w.TraceOf("motion"))
+    {
+        const double t = e.t;
+        const std::string nextClip = e.members["clip"].get<std::string>();
+        const int nextFrame = e.members["frame"].get<int>();
+        if (t >= from && t < to && !clip.empty())
+        {
+            ++c.searches;
+            c.jumps += nextClip == clip && std::abs(nextFrame - (frame + 10)) <= 2 ? 0 : 1;
+            c.clips.insert(nextClip);
+        }
+        clip = nextClip;
+        frame = nextFrame;
+    }
+    return c;
+}
+
+TEST(PlaygroundMotion, AtRestTheChildStandsIdleAndSteadyLocomotionPlaysOnInItsClip)
+{
+    struct Case
+    {
+        const char* name;
+        const char* script;
+        double from, to;
+        int maxJumps;
+        const char* clipPrefix;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"at rest",          "",                     0.5, 10.5, 2, "idle_"},
+        {"a straight walk",  "stick 0.5 8.0 90 0.6", 2.0, 7.0,  5, "walk_"},
+        {"a straight run",   "stick 0.5 8.0 90 1",   2.0, 7.0,  5, "run_"},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Testing::TestWorld w(Testing::TestWorld::Options{.loadGameAssets = true});
+        const Platform::SceneLoadResult loaded = LoadOpenFloor(w);
+        ASSERT_TRUE(loaded.ok) << loaded.error;
+        Testing::InputDriver touches(w);
+        touches.Play(c.script);
+        w.StepSeconds(static_cast<float>(c.to) + 0.1f);
+        const Choices choices = ChoicesBetween(w, c.from, c.to);
+        ASSERT_GE(choices.searches, static_cast<int>((c.to - c.from) * 5) - 1);
+        EXPECT_LE(choices.jumps, c.maxJumps) << choices.searches << " searches";
+        for (const std::string& clip : choices.clips)
+        {
+            EXPECT_EQ(clip.rfind(c.clipPrefix, 0), 0u) << clip;
+        }
+    }
+}

@@ -10,6 +10,7 @@
 
 #ifdef WISTMOOR_HAVE_ANIMDATA
 #include "clip_writer.h"
+#include "database_writer.h"
 #include "locomotion.h"
 #endif
 
@@ -122,6 +123,54 @@ TEST(ShippedDatabase, FeetStayPlantedWhileTheyCarryTheBody)
     }
     EXPECT_LT(worst, 0.02f) << worstClip;
 }
+
+#ifdef WISTMOOR_HAVE_ANIMDATA
+TEST(ShippedDatabase, EveryRowsPathIsItsOwnFutureSeenFromItselfAsTheProducersClipsGiveIt)
+{
+    // The clips re-derived from the producer: for row f, point k is where the root will be 10 k frames on and how it
+    // will face then, both seen from the character at f (x to its right, z ahead).
+    const auto& db = ShippedFile().database;
+    using namespace Wistmoor::AnimData;
+    const std::vector<ClipSpec> plan = PlanClips(static_cast<int>(db.size()), defaultSeed);
+    std::size_t row = 0;
+    float worstPoint = 0;
+    float worstForward = 0;
+    for (const ClipSpec& planned : plan)
+    {
+        const GeneratedClip clip = GenerateClip(planned);
+        for (int f = 0; f < planned.frames; ++f, ++row)
+        {
+            ASSERT_LT(row, db.size());
+            ASSERT_EQ(db[row].GetClipName(), planned.name);
+            const Pose& at = clip.Frame(f);
+            const auto& points = db[row].GetTrajectory().GetTrajectoryPoints();
+            for (int k = 0; k < 4; ++k)
+            {
+                const int s = f + 10 * k;
+                Vector3 point;
+                Vector3 forward;
+                if (s < planned.frames)
+                {
+                    const Pose& later = clip.Frame(s);
+                    const double c = std::cos(at.heading);
+                    const double n = std::sin(at.heading);
+                    const Vector3 d = later.root - at.root;
+                    point = Vector3(static_cast<float>(d.x * c - d.z * n), 0, static_cast<float>(d.x * n + d.z * c));
+                    forward = Vector3(static_cast<float>(std::sin(later.heading - at.heading)), 0,
+                                      static_cast<float>(std::cos(later.heading - at.heading)));
+                }
+                const TrajectoryPoint& loaded = points[static_cast<std::size_t>(k)];
+                worstPoint = std::max(worstPoint, Vector3::Distance(loaded.GetPoint(), point));
+                worstForward = std::max(worstForward, Vector3::Distance(loaded.GetForward(), forward));
+            }
+        }
+    }
+    EXPECT_EQ(row, db.size());
+    // The file keeps 4 decimals: a tenth of a millimetre per coordinate, turned by a heading rounded as finely.
+    EXPECT_LT(worstPoint, 0.001f);
+    EXPECT_LT(worstForward, 0.0005f);
+}
+#endif
 
 TEST(ShippedDatabase, TheIndexedSearchMatchesThePlainOneOnIt)
 {

@@ -99,21 +99,53 @@ struct FillJob
 
 } // namespace
 
-TEST(JobSystem, AJobRunsOnAWorkerThread)
+TEST(JobSystem, AJobNobodyWaitsForRunsOnAWorkerAndOneWaitedForBeforeAnyWorkerStartsRunsOnTheWaitingThread)
 {
+    JobSystem& jobs = JobSystem::Instance();
+    std::atomic<bool> ranOnWorker{false};
+    JobHandle alone = jobs.Schedule([&] { ranOnWorker = JobSystem::IsWorkerThread(); });
+    while (!alone.IsCompleted())
+    {
+        std::this_thread::yield();
+    }
+    alone.Complete();
+    EXPECT_TRUE(ranOnWorker);
+
+    // Every worker held at a gate: the next job can only start when someone waits for it.
+    auto gate = std::make_shared<Gate>();
+    std::atomic<int> held{0};
+    std::vector<JobHandle> blockers;
+    for (int i = 0; i < jobs.WorkerCount(); ++i)
+    {
+        blockers.push_back(jobs.Schedule(
+            [&held, gate]
+            {
+                ++held;
+                gate->Wait();
+            }));
+    }
+    while (held.load() < jobs.WorkerCount())
+    {
+        std::this_thread::yield();
+    }
     std::thread::id ranOn;
-    bool ranOnWorker = false;
-    JobHandle handle = JobSystem::Instance().Schedule(
+    bool inWorker = true;
+    JobHandle waited = jobs.Schedule(
         [&]
         {
             ranOn = std::this_thread::get_id();
-            ranOnWorker = JobSystem::IsWorkerThread();
+            inWorker = JobSystem::IsWorkerThread();
         });
-    handle.Complete();
-    EXPECT_NE(ranOn, std::this_thread::get_id());
-    EXPECT_TRUE(ranOnWorker);
+    waited.Complete();
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    EXPECT_FALSE(inWorker);
+    gate->Open();
+    for (const JobHandle& blocker : blockers)
+    {
+        blocker.Complete();
+    }
     EXPECT_FALSE(JobSystem::IsWorkerThread());
-    EXPECT_GE(JobSystem::Instance().WorkerCount(), 1);
+    EXPECT_GE(jobs.WorkerCount(), 1);
 }
 
 TEST(JobSystem, CompleteWaitsUntilTheJobHasWrittenEverything)

@@ -52,6 +52,13 @@ struct Picture
 class RenderTest : public ::testing::Test
 {
 protected:
+    RenderTest() = default;
+
+    explicit RenderTest(TestWorld::Options options)
+        : world(options)
+    {
+    }
+
     static constexpr int width = 320;
     static constexpr int height = 180;
 

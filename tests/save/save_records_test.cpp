@@ -172,6 +172,39 @@ TEST(SaveLoad, EnemiesAreResetThenRestoredAndOnlyThoseAlwaysAggressiveStayAggres
     EXPECT_EQ(f.w.TraceOf("load").size(), 1u);
 }
 
+// The trace follows a load: an always-aggressive enemy saved asleep and awake when the checkpoint is reloaded is
+// reported dormant, not chasing; one saved awake and asleep at the reload is reported on its patrol.
+TEST(SaveLoad, ALoadReportsEachEnemyAsItIsRestoredAsleepOrAwake)
+{
+    SaveFixture f;
+    Enemies::Enemy& sleeper = f.AddEnemy("Sleeper", {4, 0, 4});
+    Enemies::Enemy& waker = f.AddEnemy("Waker", {-4, 0, 4});
+    f.Begin();
+    sleeper.SetAlwaysAggro(true);
+    sleeper.BehaviourInactive(true);
+    waker.BehaviourInactive(false);
+    f.manager.SaveGame();
+
+    sleeper.BehaviourInactive(false);
+    waker.BehaviourInactive(true);
+    f.w.ClearTrace();
+    f.manager.LoadGame();
+
+    auto last = [&](const std::string& name)
+    {
+        std::string state;
+        for (const TraceEntry& e : f.w.TraceOf("enemy"))
+        {
+            state = e.members["name"] == name ? e.members["state"].get<std::string>() : state;
+        }
+        return state;
+    };
+    EXPECT_EQ(last("Sleeper"), "dormant");
+    EXPECT_EQ(sleeper.condition(), Enemies::EnemyCondition::Dormant);
+    EXPECT_TRUE(sleeper.GetAggro()) << "aggressive for good, asleep";
+    EXPECT_EQ(last("Waker"), "patrol");
+}
+
 TEST(SaveLoad, InteractablesGetTheirPositionAndFlagBackWithoutReplayingTheirAnimations)
 {
     SaveFixture f;

@@ -10,16 +10,19 @@
 namespace Wistmoor::Testing
 {
 
-/// Short events for every character sound, and the three character game parameters. Their defaults lie off the
+/// Short events for every character sound, and the character game parameters. Their defaults lie off the
 /// values the tests expect to see written, so an untouched parameter shows.
 inline const char* const characterSoundProject = R"({
   "parameters": { "Surface": { "min": 0, "max": 16, "default": 9 },
                   "MotionState": { "min": 0, "max": 3, "default": 2 },
-                  "EnemySpeed": { "min": -1, "max": 10, "default": -1 } },
+                  "EnemySpeed": { "min": -1, "max": 10, "default": -1 },
+                  "FallHeight": { "min": -1, "max": 20, "default": -1 },
+                  "ChaseDistance": { "min": -1, "max": 100, "default": -1 } },
   "events": {
     "Step": { "sound": { "type": "noise", "duration": 0.1 } },
     "Jump": { "sound": { "type": "tone", "duration": 0.2 } },
     "MiniJump": { "sound": { "type": "tone", "duration": 0.2 } },
+    "Land": { "sound": { "type": "noise", "duration": 0.2 } },
     "Push": { "sound": { "type": "noise", "duration": 0.3 } },
     "Spot": { "sound": { "type": "tone", "duration": 0.4 } },
     "Heard": { "sound": { "type": "tone", "duration": 0.4 } },

@@ -239,4 +239,46 @@ TEST(EnemySoundSpeed, APatrollingEnemyFeedsTheSpeedItLastMeasured)
     EXPECT_EQ(values[2], enemy.GetSpeed());
 }
 
+TEST(EnemySoundChase, EveryManagerWritesHowNearTheNearestAggressiveEnemyIsToThePlayer)
+{
+    CharacterSoundFixture f;
+    GameObject& player = f.w.Create("Player");
+    player.tag = "Player";
+    player.transform().SetPosition({0, 0, 0});
+    std::vector<EnemySoundManager*> managers;
+    for (float x : {12.0f, 4.0f})
+    {
+        EnemySoundManager& m = InertEnemyWithSounds(f);
+        m.gameObject().transform().SetPosition({x, 0, 0});
+        m.chaseDistanceRTPC = CharacterSoundFixture::Parameter("ChaseDistance");
+        managers.push_back(&m);
+    }
+    Enemy& far = *managers[0]->GetComponent<Enemy>();
+    Enemy& near = *managers[1]->GetComponent<Enemy>();
+
+    struct Step
+    {
+        bool farAggro;
+        bool nearAggro;
+        float distance;
+        const char* name;
+    };
+
+    const Step steps[] = {
+        {false, false, EnemySoundManager::noChaseDistance, "nobody chases"},
+        {true, false, 12, "only the far one"},
+        {true, true, 4, "both: the nearer counts"},
+        {false, false, EnemySoundManager::noChaseDistance, "the chase is over"},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.name);
+        far.SetAggro(s.farAggro);
+        near.SetAggro(s.nearAggro);
+        f.audio().SetRTPCValue("ChaseDistance", -1);
+        f.w.StepSeconds(0.7f);
+        EXPECT_FLOAT_EQ(f.Global("ChaseDistance"), s.distance);
+    }
+}
+
 } // namespace Wistmoor::Testing

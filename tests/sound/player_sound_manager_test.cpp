@@ -22,12 +22,14 @@ PlayerSoundManager& FullManager(CharacterSoundFixture& f)
     m.miniJumpEvent = CharacterSoundFixture::Event("MiniJump");
     m.attackEvent = CharacterSoundFixture::Event("Push");
     m.motionState = CharacterSoundFixture::Parameter("MotionState");
+    m.landEvent = CharacterSoundFixture::Event("Land");
+    m.fallHeight = CharacterSoundFixture::Parameter("FallHeight");
     return m;
 }
 
 /// The player as a level scene has it: the controller linked to its sound manager by name. `floor` puts ground under
-/// the feet; without it the first step walks off a ledge.
-std::string PlayerScene(bool floor)
+/// the feet, `height` units below them; without it the first step walks off a ledge.
+std::string PlayerScene(bool floor, float height = 0)
 {
     std::string objects;
     if (floor)
@@ -36,12 +38,13 @@ std::string PlayerScene(bool floor)
                         "components": [ { "type": "BoxCollider", "size": [20, 1, 20] } ] },)";
     }
     objects += R"(
-    { "id": "player", "name": "Player", "tag": "Player", "layer": "Player", "position": [0, 0, 0],
+    { "id": "player", "name": "Player", "tag": "Player", "layer": "Player", "position": [0, )" +
+               std::to_string(height) + R"(, 0],
       "components": [
         { "type": "Rigidbody", "mass": 1, "constraints": 80 },
         { "type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.3, "height": 2 },
         { "type": "PlayerSoundManager", "jumpEvent": "Jump", "miniJumpEvent": "MiniJump", "attackEvent": "Push",
-          "motionState": "MotionState" },
+          "motionState": "MotionState", "landEvent": "Land", "fallHeight": "FallHeight" },
         { "type": "Movement", "playerSoundManager": "obj:player/PlayerSoundManager",
           "atOrbTrigger": "asset:SoundTestAtOrb", "stick": "obj:stick/RectTransform",
           "stickLimit": "obj:stickLimit/RectTransform",
@@ -67,12 +70,12 @@ struct PlayerSceneFixture : CharacterSoundFixture
 {
     Movement* movement = nullptr;
 
-    explicit PlayerSceneFixture(bool floor)
+    explicit PlayerSceneFixture(bool floor, float height = 0)
     {
         w.Asset<BoolVariable>("SoundTestAtOrb");
         w.Asset<FloatVariable>("SoundTestSpeed");
         w.Asset<IntVariable>("SoundTestMoveState");
-        const SceneLoadResult loaded = w.LoadScene(PlayerScene(floor));
+        const SceneLoadResult loaded = w.LoadScene(PlayerScene(floor, height));
         EXPECT_TRUE(loaded.ok) << loaded.error;
         if (GameObject* player = w.scene().FindWithTag("Player"))
         {
@@ -100,6 +103,7 @@ TEST(PlayerSounds, EachCallByNamePostsItsEventOnThePlayerOrSetsTheMotionState)
         {"AttackEvent", {}, "Push@Player", 2, "a push reaching something"},
         {"MotionStateUpdate", 3, nullptr, 3, "running"},
         {"MotionStateUpdate", 0, nullptr, 0, "idle"},
+        {"LandEvent", 2.5f, "Land@Player", 2, "landing"},
     };
     for (const Case& c : cases)
     {
@@ -122,8 +126,10 @@ TEST(PlayerSounds, EveryCallIsSilentWhileItsReferenceIsNotSet)
     m.MiniJumpEvent();
     m.AttackEvent();
     m.MotionStateUpdate(3);
+    m.LandEvent(2);
     EXPECT_EQ(f.PostCount(), 0);
     EXPECT_EQ(f.Global("MotionState"), 2);
+    EXPECT_EQ(f.Global("FallHeight"), -1);
     EXPECT_EQ(f.w.CountLog(LogType::Warning, ""), 0);
 }
 
@@ -149,6 +155,37 @@ TEST(PlayerSounds, WalkingOffALedgeSoundsTheSmallJumpOnce)
     f.movement->touchMoved = true;
     f.w.StepFrames(10);
     EXPECT_EQ(f.Posts(), std::vector<std::string>{"MiniJump@Player"});
+}
+
+TEST(PlayerSounds, LandingSoundsWithTheHeightOfTheFall)
+{
+    struct Case
+    {
+        float height;
+        bool jump;
+        const char* takeOff;
+        float lowest;
+        float highest;
+        const char* name;
+    };
+
+    // A jump of 5 N s on 1 kg rises about 1.27 units; the landing probe reaches 0.2 units below the feet.
+    const Case cases[] = {
+        {0, true, "Jump@Player", 1.0f, 1.3f, "a jump on flat ground"},
+        {3, false, "MiniJump@Player", 2.7f, 3.05f, "walking off a ledge 3 units up"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PlayerSceneFixture f(true, c.height);
+        ASSERT_NE(f.movement, nullptr);
+        f.w.StepFrames(1);
+        (c.jump ? f.movement->touchEndedJump : f.movement->touchMoved) = true;
+        f.w.StepFrames(100);
+        EXPECT_EQ(f.Posts(), (std::vector<std::string>{c.takeOff, "Land@Player"}));
+        EXPECT_GT(f.Global("FallHeight"), c.lowest);
+        EXPECT_LT(f.Global("FallHeight"), c.highest);
+    }
 }
 
 } // namespace Wistmoor::Testing

@@ -82,6 +82,9 @@ constexpr double upperArmLength = 0.19;
 constexpr double forearmLength = 0.18;
 constexpr double shoulderHalfWidth = 0.13;
 constexpr double toeLength = 0.10;
+// After a stop the body settles back over its feet by this much, most of it within the settling time.
+constexpr double stopSettle = 0.03;
+constexpr double stopSettleTime = 0.5;
 
 struct GaitStyle
 {
@@ -100,16 +103,19 @@ struct GaitStyle
     double decel;  // seconds from cruising speed to rest
 };
 
+// The cruising speeds are the player's own (Movement's sneak, walk and run speeds: 1, 2.5 and 5 m/s), so that the
+// clips' feet stay planted while the character moves at the speed the game moves it; the cadence keeps each step
+// within the child's reach, and where it does not the hips sink until both legs reach.
 GaitStyle StyleOf(Gait gait)
 {
     switch (gait)
     {
         case Gait::Sneak:
-            return {1.8, 0.72, 0.12, 0.32, 0.010, 0.05, 0.020, 0.12, 0.9, 0.080, 0.6, 0.5, 0.5};
+            return {2.4, 0.70, 0.16, 0.34, 0.012, 0.05, 0.022, 0.18, 1.1, 0.080, 1.0, 0.5, 0.5};
         case Gait::Walk:
-            return {2.4, 0.62, 0.015, 0.05, 0.020, 0.07, 0.025, 0.32, 0.25, 0.070, 1.15, 0.7, 0.6};
+            return {3.8, 0.55, 0.03, 0.08, 0.025, 0.08, 0.028, 0.55, 0.35, 0.070, 2.5, 0.7, 0.6};
         case Gait::Run:
-            return {3.2, 0.36, 0.04, 0.20, 0.030, 0.15, 0.020, 0.75, 1.3, 0.060, 3.0, 1.0, 0.9};
+            return {4.4, 0.32, 0.05, 0.22, 0.035, 0.16, 0.022, 0.90, 1.3, 0.060, 5.0, 1.0, 0.9};
         case Gait::Idle:
         default:
             return {2.0, 0.66, 0.01, 0.02, 0.0, 0.05, 0.0, 0.0, 0.15, 0.075, 1.0, 0.5, 0.5};
@@ -258,6 +264,21 @@ GeneratedClip GenerateClip(const ClipSpec& plan)
     {
         r = r - origin;
     }
+    if (plan.kind == ClipKind::Stop)
+    {
+        // Never quite finished within the clip, so that a stop's rest is not the same as standing idle.
+        const double end = MotionEnd(plan, style);
+        for (int g = 0; g < total; ++g)
+        {
+            const double after = timeOf(g) - end;
+            if (after > 0)
+            {
+                const double back = stopSettle * (1 - std::exp(-after / stopSettleTime));
+                root[static_cast<std::size_t>(g)] =
+                    root[static_cast<std::size_t>(g)] + Turn(heading[static_cast<std::size_t>(g)], {0, 0, -back});
+            }
+        }
+    }
 
     // 2. The stride phase: it runs while the root moves or turns, and once the root has come to rest it runs on for
     // one more stride, so that both feet step to their resting places, then stops with both feet down.
@@ -402,16 +423,34 @@ GeneratedClip GenerateClip(const ClipSpec& plan)
             }
         }
 
+        // How much the body moves: the arms swing and the trunk twists with it. Starts and stops pass through the
+        // standing posture, so crouch, lean and bob grow with the speed there.
+        const std::size_t before = gi > 0 ? gi - 1 : 0;
+        const std::size_t after = std::min(gi + 1, speed.size() - 1);
+        const double cruiseShare = std::clamp(speed[gi] / std::max(style.cruise, 1e-6), 0.0, 1.0);
+        const double turnRate = (heading[after] - heading[before]) / (2 * dt);
+        const double activity =
+            plan.kind == ClipKind::Idle ? 0.0 : std::clamp(std::max(cruiseShare, std::fabs(turnRate) / 4), 0.0, 1.0);
+        const bool passesRest = plan.kind == ClipKind::Start || plan.kind == ClipKind::Stop;
+        const double posture = passesRest ? SmoothStep(cruiseShare) : 1.0;
+        const GaitStyle standing = StyleOf(Gait::Idle);
+        const double crouch = standing.crouch + (style.crouch - standing.crouch) * posture;
+        const double baseLean = standing.lean + (style.lean - standing.lean) * posture;
+        // Into a curve the body leans towards its centre.
+        const double bank = std::clamp(0.5 * std::atan(speed[gi] * turnRate / 9.81), -0.2, 0.2);
+        const double twist = std::cos(2 * pi * phi) * activity;
+
         // Hips: over the root, shifted over the supporting foot, dipping between mid-stances, low enough for both
         // legs to reach their feet.
-        double lateral = -style.sway * plan.swayScale * std::cos(2 * pi * (phi - d / 2));
+        double lateral = -style.sway * plan.swayScale * std::cos(2 * pi * (phi - d / 2)) * std::max(posture, activity);
         if (plan.kind == ClipKind::Idle && plan.weightShift)
         {
             lateral = 0.035 * std::sin(2 * pi * t / 5.0);
         }
-        const double accel = (speed[std::min(gi + 1, speed.size() - 1)] - speed[gi > 0 ? gi - 1 : 0]) / (2 * dt);
-        const double lean = style.lean + std::clamp(0.05 * accel, -0.12, 0.12);
-        double height = standingHipHeight - style.crouch - style.bob * (1 - std::cos(4 * pi * (phi - d / 2))) / 2;
+        const double accel = (speed[after] - speed[before]) / (2 * dt);
+        const double lean = baseLean + std::clamp(0.05 * accel, -0.12, 0.12);
+        double height =
+            standingHipHeight - crouch - style.bob * posture * (1 - std::cos(4 * pi * (phi - d / 2))) / 2;
         if (plan.kind == ClipKind::Idle)
         {
             height -= 0.004 * (1 - std::cos(2 * pi * t / 3.4)) / 2; // knees soften with each breath
@@ -421,7 +460,7 @@ GeneratedClip GenerateClip(const ClipSpec& plan)
         for (int side = 0; side < 2; ++side)
         {
             const double sideSign = side == 0 ? -1.0 : 1.0;
-            V3 joint = hips + Turn(theta, {sideSign * hipHalfWidth, 0, 0});
+            V3 joint = hips + Turn(theta + 0.25 * style.armSwing * twist, {sideSign * hipHalfWidth, 0, 0});
             const double dx = ankle[side].x - joint.x;
             const double dz = ankle[side].z - joint.z;
             const double reach = (thighLength + shinLength) * 0.995;
@@ -435,7 +474,7 @@ GeneratedClip GenerateClip(const ClipSpec& plan)
         for (int side = 0; side < 2; ++side)
         {
             const double sideSign = side == 0 ? -1.0 : 1.0;
-            hipJoint[side] = hips + Turn(theta, {sideSign * hipHalfWidth, -0.05, 0});
+            hipJoint[side] = hips + Turn(theta + 0.25 * style.armSwing * twist, {sideSign * hipHalfWidth, -0.05, 0});
             SolveLeg(hipJoint[side], ankle[side], ahead, knee[side]);
             const double pitch = footPitch[side];
             toe[side] = ankle[side] +
@@ -445,25 +484,30 @@ GeneratedClip GenerateClip(const ClipSpec& plan)
 
         // Trunk and head, leaning ahead with the gait and with acceleration; the chest rises with each breath.
         const double breath = 0.004 * std::sin(2 * pi * t / 3.4);
-        V3 spine = hips + Turn(theta, {0, spineLength * std::cos(lean), spineLength * std::sin(lean)});
-        V3 neck =
-            spine + Turn(theta, {-0.3 * lateral, chestLength * std::cos(lean) + breath, chestLength * std::sin(lean)});
-        V3 head = neck + Turn(theta, {0, 0.10, 0.02});
+        V3 spine = hips + Turn(theta, {spineLength * std::sin(bank), spineLength * std::cos(lean),
+                                       spineLength * std::sin(lean)});
+        V3 neck = spine + Turn(theta, {-0.3 * lateral + chestLength * std::sin(bank),
+                                       chestLength * std::cos(lean) + breath, chestLength * std::sin(lean)});
+        // The head keeps level: it nods a little against the bob and looks where the body goes.
+        V3 head = neck + Turn(theta, {0, 0.10, 0.02 + 0.01 * activity * std::sin(4 * pi * (phi - d / 2))});
 
-        // Arms swing against the legs: the right arm is ahead when the left foot lands.
+        // Arms swing against the legs: the right arm is ahead when the left foot lands; the shoulders turn against
+        // the hips.
+        const double shoulderYaw = theta - 0.35 * style.armSwing * twist;
         V3 shoulder[2];
         V3 elbow[2];
         V3 hand[2];
         for (int side = 0; side < 2; ++side)
         {
             const double sideSign = side == 0 ? -1.0 : 1.0;
-            const double swing = (side == 0 ? -1.0 : 1.0) * style.armSwing * plan.armScale * std::cos(2 * pi * phi);
-            shoulder[side] = neck + Turn(theta, {sideSign * shoulderHalfWidth, -0.06, 0});
-            elbow[side] = shoulder[side] + Turn(theta, {sideSign * 0.02, -upperArmLength * std::cos(swing),
-                                                        upperArmLength * std::sin(swing)});
-            const double bend = swing + style.elbowBend;
-            hand[side] = elbow[side] + Turn(theta, {sideSign * 0.01, -forearmLength * std::cos(bend),
-                                                    forearmLength * std::sin(bend)});
+            const double swing = sideSign * style.armSwing * plan.armScale * twist;
+            shoulder[side] = neck + Turn(shoulderYaw, {sideSign * shoulderHalfWidth, -0.06, 0});
+            elbow[side] = shoulder[side] + Turn(shoulderYaw, {sideSign * 0.02, -upperArmLength * std::cos(swing),
+                                                              upperArmLength * std::sin(swing)});
+            const double elbowBend = standing.elbowBend + (style.elbowBend - standing.elbowBend) * posture;
+            const double bend = swing * (swing > 0 ? 1.3 : 0.6) + elbowBend;
+            hand[side] = elbow[side] + Turn(shoulderYaw, {sideSign * 0.01, -forearmLength * std::cos(bend),
+                                                          forearmLength * std::sin(bend)});
         }
 
         Pose& pose = clip.poses[static_cast<std::size_t>(f + 1)];
@@ -608,7 +652,7 @@ void AddVariation(std::vector<ClipSpec>& clips, int variation, std::mt19937& rng
         idle.state = 0;
         idle.weightShift = shift;
         idle.name = shift ? "idle_shift" : "idle_breathe";
-        idle.frames = Frames(6);
+        idle.frames = Frames(10);
         styled(idle);
     }
 }

@@ -120,7 +120,13 @@ PLAYER = {
                             layer("brown", filter="lowpass", cutoff=700, decay=0.05, gain=0.7),
                             layer("white", filter="bandpass", cutoff=3500, density=900, grainLength=0.002,
                                   decay=0.04, gain=0.35),
-                            tail=0.1), 25, variants=2, volumeVariation=1.5),
+                            tail=0.1), 25, variants=2, volumeVariation=1.5,
+                     # A hop lands soft and dull, a long drop hard, bright and deep.
+                     curves=[{"parameter": "FallHeight", "target": "volume",
+                              "points": [[0.2, 0.5], [1.2, 0.75], [4, 1]]},
+                             {"parameter": "FallHeight", "target": "lowpass",
+                              "points": [[0.2, 1400], [1.2, 4500], [4, 20000]]},
+                             {"parameter": "FallHeight", "target": "pitch", "points": [[0.2, 2], [4, -3]]}]),
     # The effort of a shove and, at the contact marker (0.1 s), the hands meeting something.
     "Play_Push": dict(sfx(layers(0.3,
                                  layer("pink", filter="bandpass", cutoff=650, resonance=2.5, attack=0.04, decay=0.1,
@@ -320,26 +326,39 @@ def crickets(at, f):
                  attack=0.2, release=0.4, gain=0.02)
 
 
+# The forest's night sits in its places: insects in the undergrowth, an owl up in a tree.
+INSECTS = {"bus": "Ambience", "loop": True, "range": 24, "minDistance": 3, "volumeParameter": "AmbienceIntensity",
+           "variants": 2, "volume": 0.7,
+           "sound": layers(12,
+                           *[dict(crickets(0.8 * i + (0.37 * i) % 1.3, 4200 + 180 * (i % 3)), gain=0.05)
+                             for i in range(0, 14, 2)],
+                           layer("white", filter="bandpass", cutoff=6500, resonance=2, density=30, grainLength=0.004,
+                                 tremoloRate=0.4, tremoloDepth=0.7, gain=0.08),
+                           crossfade=1)}
+OWL = {"bus": "Ambience", "loop": True, "range": 50, "minDistance": 6, "volumeParameter": "AmbienceIntensity",
+       "volume": 0.9, "sound": layers(13, *owl(2.0), *owl(8.5), crossfade=0.5)}
+
 AMBIENCE_STEMS = [
     {"scene": "Prologue", "rise": 4, "fall": 4, "volume": 0.4,
      "sound": layers(20, WIND, GUST,
                      layer("white", filter="highpass", cutoff=6000, density=8, grainLength=0.02, gain=0.03),
                      crossfade=2)},
     {"scene": "Forest", "rise": 4, "fall": 4, "volume": 0.6,
-     "sound": layers(24, dict(WIND, gain=0.8), dict(GUST, gain=0.2), *owl(5.0), *owl(17.5),
-                     *[crickets(0.8 * i + (0.37 * i) % 1.3, 4200 + 180 * (i % 3)) for i in range(0, 28, 2)],
-                     crossfade=2)},
+     "sound": layers(24, dict(WIND, gain=0.8), dict(GUST, gain=0.2), crossfade=2)},
     {"scene": "Credits", "rise": 4, "fall": 4, "volume": 0.4, "sound": layers(20, dict(WIND, gain=0.9), crossfade=2)},
 ]
 
 # Every score of one scene shares tempo, key and length, so its chase layer stays in step with its exploration.
-# Each patrolling guard writes its speed every 0.7 s; the chase layer holds the fastest for 2 s.
+# Each patrolling guard writes its speed and the nearest chaser's distance every 0.7 s; the chase layer holds its
+# highest level for 2 s.
 PROLOGUE = dict(bpm=66, root=50, scale=[0, 2, 3, 5, 7, 9, 10], bars=8, chords=[0, 3, 4, 0])
 FOREST = dict(bpm=60, root=45, scale=[0, 2, 3, 5, 7, 8, 10], bars=8, chords=[0, 5, 3, 6])
 
 CHASE = [part("drum", gain=0.26, density=0.7), part("tick", gain=0.04, step=0.5, density=0.8),
          part("pulse", gain=0.07, step=0.5, octave=0, brightness=0.9), part("bass", gain=0.09)]
-CHASE_LEVEL = {"parameter": "EnemySpeed", "points": [[1.8, 0], [3.4, 1]]}
+# The chase layer wants a chasing guard near the child, and comes up fully once that guard runs.
+CHASE_LEVEL = [{"parameter": "ChaseDistance", "points": [[5, 1], [30, 0]]},
+               {"parameter": "EnemySpeed", "points": [[0, 0.3], [1.8, 0.4], [3.4, 1]]}]
 
 MUSIC_STEMS = [
     {"scene": "Prologue", "rise": 3, "fall": 3,
@@ -405,7 +424,11 @@ def project():
         "Stop_Ambience": {"action": "Stop", "target": "Play_Ambience", "fade": 3, "curve": "Log1",
                           "allObjects": True},
         "Play_Memory_Reset": OTHER["Play_Memory_Reset"],
-        "Play_Memory_Hum": {"bus": "Ambience", "loop": True, "release": 1, "sound": MEMORY_HUM},
+        # Placed out along the causeway: it swells as the child walks toward the orb.
+        "Play_Memory_Hum": {"bus": "Ambience", "loop": True, "release": 1, "range": 60, "minDistance": 10,
+                            "sound": MEMORY_HUM},
+        "Play_Insects": INSECTS,
+        "Play_Owl": OWL,
         "Play_Footstep": footstep_event(),
         "Play_Stream": STREAM,
     }
@@ -422,6 +445,8 @@ def project():
             "PlayerMotionState": {"min": 0, "max": 3, "default": 0},
             "FootstepMaterial": {"min": 0, "max": 16, "default": 0},
             "EnemySpeed": {"min": 0, "max": 10, "default": 0},
+            "ChaseDistance": {"min": 0, "max": 100, "default": 100},
+            "FallHeight": {"min": 0, "max": 20, "default": 0},
             "DistanceToMemory": {"min": 0, "max": 100, "default": 100},
             "AmbienceIntensity": {"min": 0, "max": 100, "default": 50},
         },

@@ -181,7 +181,8 @@ bool Animator::GetBool(const std::string& parameter) const
                               : controller->parameters[static_cast<std::size_t>(i)].defaultValue) != 0;
 }
 
-void Animator::Request(const std::string& state, int layer, float seconds, float offset, const char* operation)
+void Animator::Request(const std::string& state, int layer, float seconds, float offset, const char* operation,
+                       bool inertialize)
 {
     if (!Bind())
     {
@@ -212,6 +213,7 @@ void Animator::Request(const std::string& state, int layer, float seconds, float
     l.requestState = found;
     l.requestSeconds = std::max(0.0f, seconds);
     l.requestOffset = std::max(0.0f, offset);
+    l.requestInertia = inertialize;
 }
 
 void Animator::Play(const std::string& state, int layer)
@@ -222,6 +224,11 @@ void Animator::Play(const std::string& state, int layer)
 void Animator::CrossFadeInFixedTime(const std::string& state, float seconds, int layer, float offsetSeconds)
 {
     Request(state, layer, seconds, offsetSeconds, "CrossFadeInFixedTime");
+}
+
+void Animator::InertializeInFixedTime(const std::string& state, float halfLife, int layer, float offsetSeconds)
+{
+    Request(state, layer, halfLife, offsetSeconds, "InertializeInFixedTime", true);
 }
 
 int Animator::layerCount() const

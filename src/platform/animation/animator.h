@@ -3,9 +3,9 @@
 #include "platform/animation/animation_clip.h"
 #include "platform/animation/animator_controller.h"
 #include "platform/animation/state_hook.h"
-#include "platform/engine/engine_system.h"
 #include "platform/math/math.h"
 #include "platform/scene/component.h"
+#include "platform/systems/engine_system.h"
 
 #include <map>
 #include <memory>
@@ -86,6 +86,12 @@ public:
     /// Cross-fades to a state over `seconds`, starting it `offsetSeconds` into its clip.
     void CrossFadeInFixedTime(const std::string& state, float seconds, int layer = -1, float offsetSeconds = 0);
 
+    /// Switches to a state at once, `offsetSeconds` into its clip, by inertialization: the difference between the
+    /// layer's pose (and its velocity) just before the switch and the new state's is carried on as an offset that
+    /// decays like a critically damped spring, halving about every `halfLife` seconds; only the new state is
+    /// sampled.
+    void InertializeInFixedTime(const std::string& state, float halfLife, int layer = -1, float offsetSeconds = 0);
+
     int layerCount() const;
 
     /// A layer's blend weight over the layers below, 0..1; 0 for a layer that does not exist.
@@ -103,6 +109,10 @@ public:
     bool IsInTransition(int layer = 0) const;
 
     const AnimatorPose& pose() const { return _pose; }
+
+    /// The pose to adjust after this frame's sampling (in LateUpdate), as foot locking does; the next animation step
+    /// samples the clips anew.
+    AnimatorPose& editablePose() { return _pose; }
 
     /// One animation step of `deltaSeconds` (scaled by `speed`); the animation system calls it every frame.
     void Advance(float deltaSeconds);
@@ -147,6 +157,20 @@ private:
         int requestState = 0;
         float requestSeconds = 0;
         float requestOffset = 0;
+        bool requestInertia = false;
+        /// Per channel: the layer's value and velocity last step (rotations: as an angular velocity in x, y, z), and
+        /// whether it has one.
+        std::vector<Vector4> lastValue;
+        std::vector<Vector4> lastVelocity;
+        std::vector<char> hasLast;
+        /// A running inertialization: per channel the offset (rotations: a rotation vector) and its velocity.
+        bool inertia = false;
+        /// Entered by inertialization in this step: the offsets are taken when the new state is first sampled.
+        bool inertiaStart = false;
+        float inertiaHalfLife = 0;
+        double inertiaElapsed = 0;
+        std::vector<Vector4> inertiaOffset;
+        std::vector<Vector4> inertiaVelocity;
         std::vector<const AnimationClip*> clips;
         std::vector<std::vector<std::unique_ptr<StateHook>>> hooks;
     };
@@ -154,7 +178,8 @@ private:
     bool Bind();
     void Unbind();
     int ParameterIndex(const std::string& name, AnimatorParameterType wanted, const char* operation) const;
-    void Request(const std::string& state, int layer, float seconds, float offset, const char* operation);
+    void Request(const std::string& state, int layer, float seconds, float offset, const char* operation,
+                 bool inertialize = false);
     void Enter(int layer, int state, float fadeSeconds, float offsetSeconds);
     bool ConditionsHold(const AnimatorTransition& t) const;
     void CheckTransitions(int layer);
@@ -162,12 +187,17 @@ private:
     const ClipBinding* BindingOf(const AnimationClip* clip);
     const AnimationClip* ClipOf(int layer, int state);
     void SampleAndWrite();
+    /// The layer's value of channel `c` with a running inertialization's offset on it; starts one at its first
+    /// step, `entered` being the new state's value a step before. Also books the value for the next switch.
+    Vector4 Inertialize(LayerState& l, std::size_t c, const Vector4& value, const Vector4* entered);
     void WarnOnce(const std::string& key, const std::string& message) const;
 
     // Slack on time comparisons, far below a frame, so that sums of frame lengths still reach the times they add up to.
     static constexpr double timeSlack = 1e-5;
 
     AnimatorController* _bound = nullptr;
+    /// The length of the last animation step, seconds.
+    double _step = 0;
     /// Inside a step: a controller change waits for the step to end, so that no hook is destroyed while it runs.
     int _busy = 0;
     std::vector<float> _values;

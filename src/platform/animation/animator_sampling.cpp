@@ -103,7 +103,7 @@ void Animator::SampleAndWrite()
     }
     const std::size_t n = _channels.size();
     _scratch.resize(n);
-    _layerScratch.resize(2 * n);
+    _layerScratch.resize(3 * n);
     _touched.assign(n, 0);
     _layerTouched.resize(n);
     for (std::size_t c = 0; c < n; ++c)
@@ -118,7 +118,8 @@ void Animator::SampleAndWrite()
             continue;
         }
         std::fill(_layerTouched.begin(), _layerTouched.end(), 0);
-        // Bit 1: the state fading out animates the channel; bit 2: the current state does.
+        // Bit 1: the state fading out animates the channel; bit 2: the current state does; bit 4: the current state
+        // a step before its start, when an inertialization begins.
         auto sample = [&](const AnimationClip* clip, double time, int slot, char bit)
         {
             const ClipBinding* binding = BindingOf(clip);
@@ -146,6 +147,11 @@ void Animator::SampleAndWrite()
                 Mathf::Clamp01(static_cast<float>(l.fadeElapsed / std::max(static_cast<double>(l.fadeDuration), 1e-6)));
         }
         sample(ClipOf(static_cast<int>(i), l.state), l.time, 1, 2);
+        LayerState& inert = _layers[i];
+        if (inert.inertiaStart)
+        {
+            sample(ClipOf(static_cast<int>(i), l.state), l.time - _step, 2, 4);
+        }
         for (std::size_t c = 0; c < n; ++c)
         {
             char bits = _layerTouched[c];
@@ -158,8 +164,24 @@ void Animator::SampleAndWrite()
             Vector4 a = (bits & 1) ? _layerScratch[c] : below;
             Vector4 b = (bits & 2) ? _layerScratch[n + c] : below;
             Vector4 value = l.fading ? Blend(kind, a, b, fade) : b;
+            if ((bits & 2) != 0)
+            {
+                value = Inertialize(inert, c, value, (bits & 4) != 0 ? &_layerScratch[2 * n + c] : nullptr);
+            }
             _scratch[c] = Blend(kind, below, value, l.weight);
             _touched[c] = 1;
+        }
+        if (inert.inertiaStart)
+        {
+            inert.inertiaStart = false;
+            inert.inertia = true;
+            inert.inertiaElapsed = 0;
+        }
+        else if (inert.inertia)
+        {
+            // After eight half-lives what is left of an offset is below half a percent of it.
+            inert.inertiaElapsed += _step;
+            inert.inertia = inert.inertiaElapsed < 8.0 * inert.inertiaHalfLife;
         }
     }
     for (std::size_t c = 0; c < n; ++c)

@@ -162,14 +162,21 @@ void Animator::Advance(float deltaSeconds)
 
     // Whole microseconds, like the engine's clock, so that fifty steps of 0.02 s add up to one second.
     const double dt = std::max(0.0, std::round(static_cast<double>(deltaSeconds) * 1e6) / 1e6 * speed);
+    _step = dt;
     for (std::size_t i = 0; i < _layers.size(); ++i)
     {
         LayerState& l = _layers[i];
         if (l.hasRequest)
         {
             l.hasRequest = false;
-            Enter(static_cast<int>(i), l.requestState, l.requestSeconds, l.requestOffset);
-            _layers[i].hold = true;
+            const bool inertialize = l.requestInertia && l.state >= 0 && l.requestSeconds > 0;
+            Enter(static_cast<int>(i), l.requestState, inertialize ? 0 : l.requestSeconds, l.requestOffset);
+            LayerState& entered = _layers[i];
+            entered.hold = true;
+            entered.inertiaStart = inertialize;
+            entered.inertiaHalfLife = l.requestSeconds;
+            // Any other switch drops a running inertialization's offsets: what it blends from is the clip alone.
+            entered.inertia = entered.inertia && inertialize;
         }
         else if (l.state < 0)
         {

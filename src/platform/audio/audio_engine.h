@@ -3,8 +3,8 @@
 #include "platform/audio/audio_project.h"
 #include "platform/audio/audio_types.h"
 #include "platform/audio/mixer.h"
-#include "platform/engine/engine_system.h"
 #include "platform/math/vector3.h"
+#include "platform/systems/engine_system.h"
 
 #include <map>
 #include <memory>

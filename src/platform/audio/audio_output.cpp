@@ -192,9 +192,12 @@ void AudioEngine::UpdateStems(Voice& v, const MixTarget& base, double dt)
         const bool wanted = (def.scene.empty() || AudioIdOf(def.scene) == sceneId) &&
                             (def.stateGroup == 0 || GetState(def.stateGroup) == def.state);
         float level = wanted ? def.volume : 0.0f;
-        if (wanted && def.level.parameter != 0)
+        if (wanted && !def.levels.empty())
         {
-            level *= std::clamp(def.level.Evaluate(GetRTPCValue(def.level.parameter, v.object.get())), 0.0f, 1.0f);
+            for (const ParameterCurve& c : def.levels)
+            {
+                level *= std::clamp(c.Evaluate(GetRTPCValue(c.parameter, v.object.get())), 0.0f, 1.0f);
+            }
             s.peakAge += dt;
             if (level >= s.peak || s.peakAge > def.hold)
             {

@@ -867,7 +867,26 @@ private:
             stem.stateGroup = g->id;
             stem.state = AudioIdOf(state.substr(slash + 1));
         }
-        return !j.contains("level") || ReadCurve(path + ".level", j["level"], false, stem.level);
+        if (!j.contains("level"))
+        {
+            return true;
+        }
+        // One curve, or a list of curves that multiply.
+        const Json& level = j["level"];
+        if (!level.is_array())
+        {
+            stem.levels.emplace_back();
+            return ReadCurve(path + ".level", level, false, stem.levels.back());
+        }
+        for (std::size_t i = 0; i < level.size(); ++i)
+        {
+            stem.levels.emplace_back();
+            if (!ReadCurve(path + ".level[" + std::to_string(i) + "]", level[i], false, stem.levels.back()))
+            {
+                return false;
+            }
+        }
+        return true;
     }
 
     bool ResolveActionTargets()

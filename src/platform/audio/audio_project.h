@@ -88,8 +88,9 @@ struct StemDef
     /// 0, or a state that must be current.
     AudioId stateGroup = 0;
     AudioId state = 0;
-    /// Optional: a curve of a game parameter that scales the stem (the chase layer rising with a guard's speed).
-    ParameterCurve level;
+    /// Optional: curves of game parameters whose values, each clamped to 0..1, multiply into the stem's level (the
+    /// chase layer rising with a guard's speed and with how close a chasing guard is).
+    std::vector<ParameterCurve> levels;
     /// Seconds to fade in and out.
     float rise = 2;
     float fall = 3;

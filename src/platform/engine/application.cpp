@@ -1,6 +1,6 @@
 #include "platform/engine/application.h"
 
-#include "platform/engine/time.h"
+#include "platform/timing/time.h"
 
 #include <algorithm>
 

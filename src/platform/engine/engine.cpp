@@ -73,7 +73,8 @@ Engine::Engine(EngineOptions options)
             _systems.push_back(std::move(system));
         }
     }
-    _sceneManager = std::make_unique<SceneManager>(*this);
+    _sceneManager =
+        std::make_unique<SceneManager>(SceneServices{*this, _time, _sequences, _timers, *_assets, _systems});
     if (options.loadBuildList)
     {
         _sceneManager->LoadBuildList();

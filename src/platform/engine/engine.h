@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/engine/engine_system.h"
-#include "platform/engine/scheduler.h"
-#include "platform/engine/time.h"
+#include "platform/systems/engine_system.h"
+#include "platform/timing/scheduler.h"
+#include "platform/timing/time.h"
 
 #include <memory>
 #include <string>

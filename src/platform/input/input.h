@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/engine/engine_system.h"
 #include "platform/math/math.h"
+#include "platform/systems/engine_system.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/core/json.h"
-#include "platform/engine/engine_system.h"
 #include "platform/math/math.h"
 #include "platform/scene/scene_worlds.h"
+#include "platform/systems/engine_system.h"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/engine/engine_system.h"
 #include "platform/math/math.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/layers.h"
 #include "platform/scene/scene_worlds.h"
+#include "platform/systems/engine_system.h"
 
 #include <limits>
 #include <vector>

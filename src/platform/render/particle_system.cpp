@@ -1,9 +1,9 @@
 #include "platform/render/particle_system.h"
 
-#include "platform/engine/time.h"
 #include "platform/reflection/type_registry.h"
 #include "platform/render/color_properties.h"
 #include "platform/scene/transform.h"
+#include "platform/timing/time.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "platform/scene/component.h"
 
 #include "platform/core/log.h"
-#include "platform/engine/engine.h"
 #include "platform/scene/scene.h"
+#include "platform/timing/scheduler.h"
 
 namespace Wistmoor::Platform
 {
@@ -72,7 +72,7 @@ Engine& Component::engine() const
 
 Time& Component::time() const
 {
-    return engine().time();
+    return scene().services().time;
 }
 
 void Component::StartSequence(const std::string& name, Sequence sequence)
@@ -83,42 +83,42 @@ void Component::StartSequence(const std::string& name, Sequence sequence)
                    "' is inactive. Activate the object before starting its sequences.");
         return;
     }
-    engine().sequences().Start(*this, name, std::move(sequence));
+    scene().services().sequences.Start(*this, name, std::move(sequence));
 }
 
 void Component::StopSequence(const std::string& name)
 {
-    engine().sequences().Stop(*this, name);
+    scene().services().sequences.Stop(*this, name);
 }
 
 void Component::StopAllSequences()
 {
-    engine().sequences().StopAll(*this);
+    scene().services().sequences.StopAll(*this);
 }
 
 bool Component::IsSequenceRunning(const std::string& name) const
 {
-    return engine().sequences().IsRunning(*this, name);
+    return scene().services().sequences.IsRunning(*this, name);
 }
 
 void Component::After(const std::string& name, float seconds, std::function<void()> fn)
 {
-    engine().timers().After(*this, name, seconds, std::move(fn));
+    scene().services().timers.After(*this, name, seconds, std::move(fn));
 }
 
 void Component::Repeat(const std::string& name, float first, float period, std::function<void()> fn)
 {
-    engine().timers().Repeat(*this, name, first, period, std::move(fn));
+    scene().services().timers.Repeat(*this, name, first, period, std::move(fn));
 }
 
 void Component::CancelTimers(const std::string& name)
 {
-    engine().timers().Cancel(*this, name);
+    scene().services().timers.Cancel(*this, name);
 }
 
 bool Component::IsTimerPending(const std::string& name) const
 {
-    return engine().timers().IsPending(*this, name);
+    return scene().services().timers.IsPending(*this, name);
 }
 
 } // namespace Wistmoor::Platform

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/object.h"
-#include "platform/engine/sequence.h"
+#include "platform/timing/sequence.h"
 
 #include <functional>
 #include <string>

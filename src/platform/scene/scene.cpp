@@ -1,17 +1,19 @@
 #include "platform/scene/scene.h"
 
 #include "platform/core/log.h"
-#include "platform/engine/engine.h"
 #include "platform/reflection/type_registry.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/timing/scheduler.h"
 
 #include <algorithm>
 
 namespace Wistmoor::Platform
 {
 
-Scene::Scene(Engine& engine, std::string name, int buildIndex, std::string path)
-    : _engine(engine)
+Scene::Scene(SceneManager& manager, std::string name, int buildIndex, std::string path)
+    : _manager(manager)
+    , _services(manager.services())
     , _name(std::move(name))
     , _buildIndex(buildIndex)
     , _path(std::move(path))
@@ -25,8 +27,8 @@ Scene::~Scene()
     {
         if (c != nullptr)
         {
-            _engine.sequences().StopAll(*c);
-            _engine.timers().RemoveOwner(*c);
+            _services.sequences.StopAll(*c);
+            _services.timers.RemoveOwner(*c);
         }
     }
     _components.clear();
@@ -261,15 +263,15 @@ void Scene::AwakeAll()
     }
 }
 
-bool Scene::StillActive(Engine& engine, const Scene* scene)
+bool Scene::StillActive(SceneManager& manager, const Scene* scene)
 {
-    return engine.activeScene() == scene;
+    return manager.activeScene() == scene;
 }
 
 void Scene::RunStarts()
 {
     // Components added during the pass start in the next frame; a scene loaded by a Start ends the pass.
-    Engine& engine = _engine;
+    SceneManager& manager = _manager;
     std::size_t count = _components.size();
     for (std::size_t i = 0; i < count && i < _components.size(); ++i)
     {
@@ -280,7 +282,7 @@ void Scene::RunStarts()
         }
         c->_started = true;
         Call(*c, "Start", [&] { c->Start(); });
-        if (!StillActive(engine, this))
+        if (!StillActive(manager, this))
         {
             return;
         }
@@ -291,7 +293,7 @@ template <class Fn>
 void Scene::ForEachRunning(const char* hook, Fn fn)
 {
     // Components added during the pass wait for the next frame's Start.
-    Engine& engine = _engine;
+    SceneManager& manager = _manager;
     std::size_t count = _components.size();
     for (std::size_t i = 0; i < count && i < _components.size(); ++i)
     {
@@ -301,7 +303,7 @@ void Scene::ForEachRunning(const char* hook, Fn fn)
             continue;
         }
         Call(*c, hook, [&] { fn(*c); });
-        if (!StillActive(engine, this))
+        if (!StillActive(manager, this))
         {
             return;
         }
@@ -356,7 +358,7 @@ void Scene::OnHierarchyActiveChanged(GameObject& root, bool nowActive)
             }
             else
             {
-                _engine.sequences().StopAll(c);
+                _services.sequences.StopAll(c);
                 Deactivate(c);
             }
         }
@@ -397,8 +399,8 @@ void Scene::DestroyComponentNow(Component& c)
     {
         Call(c, "OnDestroy", [&] { c.OnDestroy(); });
     }
-    _engine.sequences().StopAll(c);
-    _engine.timers().RemoveOwner(c);
+    _services.sequences.StopAll(c);
+    _services.timers.RemoveOwner(c);
     std::replace(_components.begin(), _components.end(), &c, static_cast<Component*>(nullptr));
     auto& owned = c._gameObject->_components;
     auto it = std::find_if(owned.begin(), owned.end(), [&](const auto& p) { return p.get() == &c; });
@@ -434,8 +436,8 @@ void Scene::DestroyNow(GameObject& object)
     {
         for (const auto& c : g->_components)
         {
-            _engine.sequences().StopAll(*c);
-            _engine.timers().RemoveOwner(*c);
+            _services.sequences.StopAll(*c);
+            _services.timers.RemoveOwner(*c);
             std::replace(_components.begin(), _components.end(), c.get(), static_cast<Component*>(nullptr));
         }
     }
@@ -489,8 +491,8 @@ std::vector<std::unique_ptr<GameObject>> Scene::Unload()
         {
             Call(*c, "OnDestroy", [&] { c->OnDestroy(); });
         }
-        _engine.sequences().StopAll(*c);
-        _engine.timers().RemoveOwner(*c);
+        _services.sequences.StopAll(*c);
+        _services.timers.RemoveOwner(*c);
     }
     for (auto& o : _objects)
     {

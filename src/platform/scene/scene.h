@@ -3,6 +3,7 @@
 #include "platform/core/json.h"
 #include "platform/math/math.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/scene_services.h"
 
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@ namespace Wistmoor::Platform
 {
 
 class Engine;
+class SceneManager;
 struct FieldReadContext;
 
 /// A prefab file: an object description to instantiate at run time ("prefabs/footprint.json").
@@ -33,7 +35,7 @@ struct Prefab
 class Scene
 {
 public:
-    Scene(Engine& engine, std::string name, int buildIndex, std::string path);
+    Scene(SceneManager& manager, std::string name, int buildIndex, std::string path);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -45,7 +47,9 @@ public:
     /// The scene file this scene came from, or empty for one built in code.
     const std::string& path() const { return _path; }
 
-    Engine& engine() const { return _engine; }
+    Engine& engine() const { return _services.engine; }
+
+    const SceneServices& services() const { return _services; }
 
     /// The file's "settings" object (navigation, physics and other per-scene options); null when absent.
     const Json& settings() const { return _settings; }
@@ -167,13 +171,14 @@ private:
     template <class Fn>
     void ForEachRunning(const char* hook, Fn fn);
     /// False once a call made by the scene has replaced it as the active scene (it may be gone already).
-    static bool StillActive(Engine& engine, const Scene* scene);
+    static bool StillActive(SceneManager& manager, const Scene* scene);
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& component);
     void CollectSubtree(GameObject& object, std::vector<GameObject*>& out) const;
     void Compact();
 
-    Engine& _engine;
+    SceneManager& _manager;
+    const SceneServices& _services;
     std::string _name;
     int _buildIndex;
     std::string _path;

@@ -2,7 +2,6 @@
 
 #include "platform/assets/asset_store.h"
 #include "platform/core/log.h"
-#include "platform/engine/engine.h"
 #include "platform/reflection/type_registry.h"
 #include "platform/scene/layers.h"
 #include "platform/scene/scene.h"
@@ -662,7 +661,7 @@ Object* SceneLoader::ResolveLink(const std::string& link, std::string& error)
     if (link.rfind("asset:", 0) == 0)
     {
         std::string name = link.substr(6);
-        Asset* asset = _scene.engine().assets().Find(name);
+        Asset* asset = _scene.services().assets.Find(name);
         if (asset == nullptr)
         {
             error = "no asset named \"" + name + "\" (assets are JSON files under resources/assets)";

@@ -1,10 +1,10 @@
 #include "platform/scene/scene_manager.h"
 
 #include "platform/core/log.h"
-#include "platform/engine/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/services/resources.h"
+#include "platform/systems/engine_system.h"
 
 #include <algorithm>
 #include <fstream>
@@ -13,8 +13,8 @@
 namespace Wistmoor::Platform
 {
 
-SceneManager::SceneManager(Engine& engine)
-    : _engine(engine)
+SceneManager::SceneManager(SceneServices services)
+    : _services(services)
 {
 }
 
@@ -170,7 +170,7 @@ SceneLoadResult SceneManager::LoadJson(const std::string& text, const std::strin
         return {false, parsed.error};
     }
     // The new scene is built whole before the old one goes, so a broken file leaves the game where it was.
-    auto next = std::make_unique<Scene>(_engine, name, buildIndex, path);
+    auto next = std::make_unique<Scene>(*this, name, buildIndex, path);
     SceneLoader loader(*next, path);
     if (!loader.LoadScene(parsed.value))
     {
@@ -181,7 +181,7 @@ SceneLoadResult SceneManager::LoadJson(const std::string& text, const std::strin
 
 Scene& SceneManager::CreateEmptyScene(const std::string& name)
 {
-    Replace(std::make_unique<Scene>(_engine, name, -1, std::string()), name);
+    Replace(std::make_unique<Scene>(*this, name, -1, std::string()), name);
     return *_active;
 }
 
@@ -190,7 +190,7 @@ SceneLoadResult SceneManager::Replace(std::unique_ptr<Scene> next, const std::st
     std::vector<std::unique_ptr<GameObject>> kept;
     if (_active)
     {
-        for (auto& s : _engine.systems())
+        for (auto& s : _services.systems)
         {
             s->OnSceneUnloading(*_active);
         }
@@ -199,12 +199,12 @@ SceneLoadResult SceneManager::Replace(std::unique_ptr<Scene> next, const std::st
     }
     _active = std::move(next);
     _active->Adopt(std::move(kept));
-    for (auto& s : _engine.systems())
+    for (auto& s : _services.systems)
     {
         s->OnSceneCreated(*_active);
     }
     _active->AwakeAll();
-    for (auto& s : _engine.systems())
+    for (auto& s : _services.systems)
     {
         s->OnSceneLoaded(*_active);
     }
@@ -245,7 +245,7 @@ void SceneManager::UnloadAll()
     {
         return;
     }
-    for (auto& s : _engine.systems())
+    for (auto& s : _services.systems)
     {
         s->OnSceneUnloading(*_active);
     }

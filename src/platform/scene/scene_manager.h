@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scene/scene_services.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,7 +10,6 @@
 namespace Wistmoor::Platform
 {
 
-class Engine;
 class GameObject;
 class Scene;
 
@@ -23,10 +24,12 @@ struct SceneLoadResult
 class SceneManager
 {
 public:
-    explicit SceneManager(Engine& engine);
+    explicit SceneManager(SceneServices services);
     ~SceneManager();
 
     Scene* activeScene() const { return _active.get(); }
+
+    const SceneServices& services() const { return _services; }
 
     /// The game's scenes in order; development scenes started by name come after them.
     const std::vector<std::string>& buildList() const { return _buildList; }
@@ -87,7 +90,7 @@ private:
     SceneLoadResult LoadJson(const std::string& text, const std::string& name, int buildIndex,
                              const std::string& path);
 
-    Engine& _engine;
+    SceneServices _services;
     std::unique_ptr<Scene> _active;
     std::vector<std::string> _buildList;
     int _gameSceneCount = 0;

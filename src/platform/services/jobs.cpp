@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -66,6 +67,25 @@ namespace
 
 thread_local bool isWorkerThread = false;
 
+// Runs `work` and gives what it threw, as the message Complete() logs, or "" when it returned.
+template <class F>
+std::string Caught(F&& work)
+{
+    try
+    {
+        work();
+    }
+    catch (const std::exception& e)
+    {
+        return std::string("A job threw an exception: ") + e.what();
+    }
+    catch (...)
+    {
+        return "A job threw an exception that is not a std::exception";
+    }
+    return {};
+}
+
 // One runner of a job: it runs parts until none are left.
 struct QueueEntry
 {
@@ -96,8 +116,32 @@ struct JobSystem::Impl
     int helpers = 0;
     bool stopping = false;
 
-    // Called with the mutex held.
-    void MakeRunnable(const std::shared_ptr<JobState>& job, Graveyard& graveyard)
+    // Whom to wake once the mutex is released: a woken thread that finds the mutex still held would only block on it
+    // again, which on a busy machine costs more than a small job.
+    struct Wake
+    {
+        std::size_t queued = 0;
+        bool finished = false;
+    };
+
+    void Notify(const Wake& wake)
+    {
+        if (wake.queued == 1)
+        {
+            workAvailable.notify_one();
+        }
+        else if (wake.queued > 1)
+        {
+            workAvailable.notify_all();
+        }
+        if (wake.finished)
+        {
+            jobFinished.notify_all();
+        }
+    }
+
+    // Called with the mutex held; Notify(wake) after releasing it.
+    void MakeRunnable(const std::shared_ptr<JobState>& job, Graveyard& graveyard, Wake& wake)
     {
         // A worklist instead of recursion: a long chain of empty jobs must not grow the stack.
         std::vector<std::shared_ptr<JobState>> ready{job};
@@ -123,18 +167,8 @@ struct JobSystem::Impl
             graveyard.jobs.push_back(std::move(next));
             finished = true;
         }
-        if (queued == 1)
-        {
-            workAvailable.notify_one();
-        }
-        else if (queued > 1)
-        {
-            workAvailable.notify_all();
-        }
-        if ((finished && waiters > 0) || (queued > 0 && helpers > 0))
-        {
-            jobFinished.notify_all();
-        }
+        wake.queued += queued;
+        wake.finished = wake.finished || (finished && waiters > 0) || (queued > 0 && helpers > 0);
     }
 
     void Finish(JobState& job, Graveyard& graveyard, std::vector<std::shared_ptr<JobState>>& ready)
@@ -157,38 +191,32 @@ struct JobSystem::Impl
         std::vector<std::string> failures;
         for (int part = job.nextPart.fetch_add(1); part < job.parts; part = job.nextPart.fetch_add(1))
         {
-            try
+            std::string failure = Caught([&] { job.work(part); });
+            if (!failure.empty())
             {
-                job.work(part);
-            }
-            catch (const std::exception& e)
-            {
-                failures.push_back(std::string("A job threw an exception: ") + e.what());
-            }
-            catch (...)
-            {
-                failures.push_back("A job threw an exception that is not a std::exception");
+                failures.push_back(std::move(failure));
             }
         }
         Graveyard graveyard;
-        std::lock_guard lock(mutex);
-        for (std::string& failure : failures)
+        Wake wake;
         {
-            job.failures.push_back(std::make_shared<Failure>(std::move(failure)));
-        }
-        if (--job.remaining == 0)
-        {
-            std::vector<std::shared_ptr<JobState>> ready;
-            Finish(job, graveyard, ready);
-            for (auto& dependent : ready)
+            std::lock_guard lock(mutex);
+            for (std::string& failure : failures)
             {
-                MakeRunnable(dependent, graveyard);
+                job.failures.push_back(std::make_shared<Failure>(std::move(failure)));
             }
-            if (waiters > 0)
+            if (--job.remaining == 0)
             {
-                jobFinished.notify_all();
+                std::vector<std::shared_ptr<JobState>> ready;
+                Finish(job, graveyard, ready);
+                for (auto& dependent : ready)
+                {
+                    MakeRunnable(dependent, graveyard, wake);
+                }
+                wake.finished = wake.finished || waiters > 0;
             }
         }
+        Notify(wake);
     }
 
     void WorkerLoop()
@@ -217,6 +245,7 @@ struct JobSystem::Impl
         job->work = std::move(work);
         job->parts = parts;
         Graveyard graveyard;
+        Wake wake;
         {
             std::lock_guard lock(mutex);
             const std::shared_ptr<JobState>& dependency = dependsOn._state;
@@ -230,10 +259,30 @@ struct JobSystem::Impl
                 {
                     job->failures = dependency->failures;
                 }
-                MakeRunnable(job, graveyard);
+                MakeRunnable(job, graveyard, wake);
             }
         }
+        Notify(wake);
         return JobHandle(job);
+    }
+
+    // Releases the mutex and watches `job` for a few tens of microseconds; true when it finished meanwhile. The
+    // mutex is held again on return.
+    static bool SpinUntilDone(const JobState& job, std::unique_lock<std::mutex>& lock)
+    {
+        constexpr auto spinFor = std::chrono::microseconds(30);
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + spinFor;
+        bool done = job.done.load(std::memory_order_acquire);
+        while (!done && std::chrono::steady_clock::now() < until)
+        {
+            std::this_thread::yield();
+            done = job.done.load(std::memory_order_acquire);
+        }
+        lock.lock();
+        // Read again under the mutex: a finish booked after the last look above was also notified before this
+        // thread waits, and would be missed.
+        return done || job.done.load(std::memory_order_acquire);
     }
 
     void Wait(const std::shared_ptr<JobState>& job)
@@ -245,9 +294,22 @@ struct JobSystem::Impl
             helpers += isWorkerThread ? 1 : 0;
             while (!job->done.load(std::memory_order_acquire))
             {
+                // A job no worker has picked up yet runs here at once: the waiting thread would only sleep until a
+                // worker woke for it, which costs more than a small job itself.
+                const auto own = std::find_if(queue.begin(), queue.end(),
+                                              [&job](const QueueEntry& entry) { return entry.job == job; });
+                if (own != queue.end())
+                {
+                    QueueEntry entry = std::move(*own);
+                    queue.erase(own);
+                    lock.unlock();
+                    Run(std::move(entry));
+                    lock.lock();
+                    continue;
+                }
                 // A worker that waits would otherwise hold its thread idle, and a job that completes another job
-                // on a pool of one would never finish. The calling game thread does not help: jobs always run on
-                // workers, so a job never runs in the middle of the frame code that waits for it.
+                // on a pool of one would never finish. The game thread takes no other job than the one it waits
+                // for, so no unrelated job runs in the middle of the frame code that waits.
                 if (isWorkerThread && !queue.empty())
                 {
                     QueueEntry entry = std::move(queue.front());
@@ -255,6 +317,11 @@ struct JobSystem::Impl
                     lock.unlock();
                     Run(std::move(entry));
                     lock.lock();
+                    continue;
+                }
+                // A worker has it: a small job ends within microseconds, sooner than this thread could be woken.
+                if (SpinUntilDone(*job, lock))
+                {
                     continue;
                 }
                 jobFinished.wait(lock);
@@ -327,6 +394,22 @@ JobHandle JobSystem::Schedule(std::function<void()> work, JobHandle dependsOn)
         return _impl->Schedule(nullptr, 0, dependsOn);
     }
     return _impl->Schedule([work = std::move(work)](int) { work(); }, 1, dependsOn);
+}
+
+JobHandle JobSystem::RunInline(std::function<void()> work)
+{
+    auto job = std::make_shared<JobState>();
+    job->parts = 0;
+    if (!work)
+    {
+        Log::Error("JobSystem::RunInline was given no work; pass a function or a job struct");
+    }
+    else if (std::string failure = Caught(work); !failure.empty())
+    {
+        job->failures.push_back(std::make_shared<Failure>(std::move(failure)));
+    }
+    job->done.store(true, std::memory_order_release);
+    return JobHandle(job);
 }
 
 JobHandle JobSystem::ScheduleParallel(int length, int batchSize, std::function<void(int index)> body,

@@ -20,7 +20,8 @@ public:
     JobHandle() = default;
 
     /// Waits until the job (and so every job it depends on) has finished, then logs as an Exception, on the calling
-    /// thread, whatever those jobs threw and nobody has reported yet; safe to call again and on an empty handle.
+    /// thread, whatever those jobs threw and nobody has reported yet; safe to call again and on an empty handle. A job
+    /// that no worker has started yet runs on the calling thread instead of waiting for one to wake.
     void Complete() const;
 
     /// True once the job has finished; does not wait and reports nothing.
@@ -55,12 +56,24 @@ public:
         return Schedule([job = std::move(job)]() mutable { job.Execute(); }, std::move(dependsOn));
     }
 
+    /// Runs `work` at once on the calling thread, for a job too small to be worth a worker's wake-up; the handle is
+    /// completed, and Complete() reports what it threw as for a scheduled job.
+    JobHandle RunInline(std::function<void()> work);
+
+    /// Calls the job struct's Execute() at once on the calling thread, as RunInline does.
+    template <class J>
+    JobHandle RunJobInline(J& job)
+    {
+        return RunInline([&job] { job.Execute(); });
+    }
+
     /// Calls `body` once for every index in [0, length), in batches of `batchSize` consecutive indices spread over the
     /// workers; a batch whose body throws stops there and is reported. A batch size below 1 logs a Warning and uses 1.
     JobHandle ScheduleParallel(int length, int batchSize, std::function<void(int index)> body,
                                JobHandle dependsOn = {});
 
-    /// True on the pool's own threads, including while a worker runs a job inside another job's Complete().
+    /// True on the pool's own threads, including while a worker runs a job inside another job's Complete(); false
+    /// in a job that Complete() runs on the game thread.
     static bool IsWorkerThread();
 
     /// The number of worker threads [Limit: >= 1].

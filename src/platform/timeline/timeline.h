@@ -3,9 +3,9 @@
 #include "platform/animation/animation_clip.h"
 #include "platform/assets/asset.h"
 #include "platform/core/json.h"
-#include "platform/engine/engine_system.h"
 #include "platform/reflection/call_list.h"
 #include "platform/scene/component.h"
+#include "platform/systems/engine_system.h"
 
 #include <map>
 #include <set>

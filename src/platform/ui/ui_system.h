@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/object.h"
-#include "platform/engine/engine_system.h"
 #include "platform/math/math.h"
+#include "platform/systems/engine_system.h"
 
 #include <string>
 #include <vector>

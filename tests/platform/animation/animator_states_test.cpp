@@ -53,6 +53,45 @@ TEST(AnimatorStates, ACrossFadeBlendsLinearlyOverItsFixedDuration)
     EXPECT_FALSE(a.IsInTransition());
 }
 
+TEST(AnimatorStates, AnInertializationStartsWhereTheOldStateWasAndSettlesOnTheNewOneWithoutOvershoot)
+{
+    TestWorld w;
+    // Ramp walks x at 1 per second and turns the spine at 90 degrees a second; Ten holds x = 10 and the spine at 90.
+    Animator& a = MakeAnimated(w, R"({"assets": [
+        {"type": "AnimationClip", "name": "Ramp", "length": 1,
+         "curves": [{"property": "position", "keys": [[0, 0, 0, 0], [1, 1, 0, 0]]},
+                    {"joint": "Spine", "keys": [[0, 0, 0, 0], [1, 0, 90, 0]]}]},
+        {"type": "AnimationClip", "name": "Ten", "length": 1, "loop": true,
+         "curves": [{"property": "position", "keys": [[0, 10, 0, 0]]}, {"joint": "Spine", "keys": [[0, 0, 90, 0]]}]},
+        {"type": "AnimatorController", "name": "Test",
+         "layers": [{"name": "Base", "states": [{"name": "Ramp", "clip": "Ramp"}, {"name": "Ten", "clip": "Ten"}]}]}]})");
+    const Quaternion settled = Quaternion::Euler(0, 90, 0);
+    auto spine = [&a] { return a.pose().Find("Spine")->localRotation; };
+    w.StepFrames(26);
+    const float before = X(a);
+    const float angleBefore = Quaternion::Angle(spine(), settled);
+    a.InertializeInFixedTime("Ten", 0.1f);
+    w.StepFrames(1);
+    EXPECT_EQ(a.GetCurrentStateName(), "Ten");
+    EXPECT_FALSE(a.IsInTransition()) << "only the new state is sampled";
+    EXPECT_NEAR(X(a), before, 1e-4) << "the switch starts where the old state was";
+    EXPECT_NEAR(Quaternion::Angle(spine(), settled), angleBefore, 0.01f);
+    float x = X(a);
+    float angle = Quaternion::Angle(spine(), settled);
+    for (int frame = 0; frame < 45; ++frame)
+    {
+        w.StepFrames(1);
+        SCOPED_TRACE(frame);
+        EXPECT_GE(X(a), x - 1e-5f);
+        EXPECT_LE(X(a), 10 + 1e-5f);
+        EXPECT_LE(Quaternion::Angle(spine(), settled), angle + 1e-3f);
+        x = X(a);
+        angle = Quaternion::Angle(spine(), settled);
+    }
+    EXPECT_NEAR(X(a), 10, 1e-5) << "eight half-lives on, the offset is gone";
+    EXPECT_NEAR(Quaternion::Angle(spine(), settled), 0, 0.01f);
+}
+
 TEST(AnimatorStates, AStateStartedWithAnOffsetSamplesItsClipFromThere)
 {
     TestWorld w;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Wistmoor;
@@ -167,7 +168,8 @@ TEST(DesignedSounds, SneakingStepsAreQuieterAndDullerThanRunningOnesAndNoTwoStep
 }
 
 const char* const mixProject = R"({
-  "parameters": { "Speed": { "min": 0, "max": 10 }, "MusicVolume": { "min": 0, "max": 10, "default": 10 } },
+  "parameters": { "Speed": { "min": 0, "max": 10 }, "MusicVolume": { "min": 0, "max": 10, "default": 10 },
+                  "Near": { "min": 0, "max": 100, "default": 100 } },
   "buses": { "Music": { "volumeParameter": "MusicVolume", "ducked": true }, "SFX": {} },
   "states": { "Mood": { "states": ["Calm", "Dark"], "default": "Calm" } },
   "events": {
@@ -182,6 +184,11 @@ const char* const mixProject = R"({
       { "state": "Mood/Dark", "rise": 0, "fall": 0.5,
         "sound": { "type": "layers", "duration": 2, "layers": [ { "source": "sine", "frequency": 55,
                    "gain": 0.3 } ] } } ] },
+    "Chase": { "bus": "Music", "loop": true, "sound": { "type": "silence", "duration": 4 }, "stems": [
+      { "rise": 0.2, "fall": 0.2,
+        "level": [ { "parameter": "Speed", "points": [[2, 0], [4, 1]] },
+                   { "parameter": "Near", "points": [[5, 1], [30, 0]] } ],
+        "sound": { "type": "layers", "duration": 2, "layers": [ { "source": "white", "gain": 0.3 } ] } } ] },
     "Drone": { "bus": "Music", "loop": true, "sound": { "type": "tone", "frequency": 220, "gain": 0.3,
                "attack": 0, "duration": 1 } },
     "Cue": { "bus": "SFX", "duck": 0.75, "sound": { "type": "silence", "duration": 1 } },
@@ -210,6 +217,26 @@ TEST(MixOutput, TheChaseLayerRisesWithTheParameterHoldsTheHighestWriterAndFallsB
     EXPECT_GT(chase, 4 * calm) << "the bright layer came in";
     EXPECT_GT(shared, 0.8f * chase) << "and held while a writer still chased";
     EXPECT_LT(after, 1.5f * calm) << "and went out once none did";
+}
+
+TEST(MixOutput, AStemWithTwoLevelCurvesSoundsOnlyWhileBothAreUp)
+{
+    Listening l(mixProject);
+    l.audio().PostEvent("Chase", nullptr);
+    // Fast but far, fast and near, fast and half as near, slow and half as near.
+    const std::pair<float, float> speedAndNear[] = {{5, 100}, {5, 3}, {5, 17.5f}, {0, 17.5f}};
+    std::vector<float> levels;
+    for (const auto& [speed, near] : speedAndNear)
+    {
+        l.audio().SetRTPCValue("Speed", speed);
+        l.audio().SetRTPCValue("Near", near);
+        l.Listen(0.5f);
+        levels.push_back(Rms(l.Listen(0.3f)));
+    }
+    EXPECT_LT(levels[0], -100.0f);
+    EXPECT_GT(levels[1], -20.0f);
+    EXPECT_NEAR(levels[2], levels[1] - 6, 1.0f) << "the curves multiply";
+    EXPECT_LT(levels[3], -100.0f);
 }
 
 TEST(MixOutput, AStemOfANewStateComesInOnTheNextBarLineAndTheOldOneFades)

@@ -63,6 +63,11 @@ TEST(AudioProjectFile, ErrorsNameTheFileAndTheMember)
         {"{ \"events\": { \"A\": { \"sound\": { \"type\": \"silence\", \"duration\": 1 },"
          " \"stems\": [ { \"state\": \"Mood/Dark\", \"sound\": { \"type\": \"noise\", \"duration\": 1 } } ] } } }",
          "p.json: events.A.stems[0].state: \"Mood/Dark\" is not Group/State of a state group of the project"},
+        {"{ \"parameters\": { \"P\": {} }, \"events\": { \"A\":"
+         " { \"sound\": { \"type\": \"silence\", \"duration\": 1 }, \"stems\": [ { \"level\":"
+         " [ { \"parameter\": \"P\", \"points\": [[0, 1]] }, { \"parameter\": \"Q\" } ],"
+         " \"sound\": { \"type\": \"noise\", \"duration\": 1 } } ] } } }",
+         "p.json: events.A.stems[0].level[1].parameter: no parameter \"Q\" in the project"},
     };
     for (const Case& c : cases)
     {

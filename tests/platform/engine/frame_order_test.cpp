@@ -1,4 +1,4 @@
-#include "platform/engine/engine_system.h"
+#include "platform/systems/engine_system.h"
 #include "recorder.h"
 #include "support/test_world.h"
 

@@ -163,6 +163,17 @@ TEST(Sequences, WaitsEndAfterTheirTime)
     }
 }
 
+TEST(Sequences, WaitsAreMeasuredByTheEngineOfTheirComponentWhileAnotherEngineIsNewer)
+{
+    TestWorld first;
+    auto& s = first.CreateWith<Stepper>("S");
+    first.StepFrames(50);
+    TestWorld newer;
+    s.StartSequence("A", s.GameWait("a", 0.1f));
+    first.StepFrames(10);
+    EXPECT_EQ(s.steps, (std::vector<std::string>{"a.begin@50", "a.end@55"}));
+}
+
 TEST(Sequences, TimeScaleZeroStopsGameWaitsButNotRealTimeWaitsOrFrames)
 {
     TestWorld w;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/sequence.h"
+#include "platform/timing/sequence.h"
 
 #include <functional>
 #include <memory>
@@ -10,13 +10,13 @@
 namespace Wistmoor::Platform
 {
 
-class Component;
+class Object;
 class Time;
 
 /// One run of a timed sequence.
 struct SequenceEntry
 {
-    Component* owner = nullptr;
+    Object* owner = nullptr;
     std::string name;
     Sequence::Handle handle;
     bool running = false;
@@ -32,13 +32,13 @@ public:
     ~SequenceScheduler();
 
     /// Runs the sequence at once up to its first wait; it stays scheduled while it waits.
-    void Start(Component& owner, const std::string& name, Sequence sequence);
+    void Start(Object& owner, const std::string& name, Sequence sequence);
 
-    void Stop(Component& owner, const std::string& name);
+    void Stop(Object& owner, const std::string& name);
 
-    void StopAll(Component& owner);
+    void StopAll(Object& owner);
 
-    bool IsRunning(const Component& owner, const std::string& name) const;
+    bool IsRunning(const Object& owner, const std::string& name) const;
 
     /// Resumes the sequences whose game-time, real-time or next-frame wait is over (frame step 5).
     void TickFrame();
@@ -59,7 +59,7 @@ public:
 private:
     void Resume(SequenceEntry& entry);
     /// Ends the owner's sequences of that name, or all of them when `name` is null.
-    void StopMatching(const Component& owner, const std::string* name);
+    void StopMatching(const Object& owner, const std::string* name);
     void Tick(bool physics);
     void Compact();
     void Finish(SequenceEntry& entry);
@@ -75,16 +75,16 @@ class TimerQueue
 public:
     explicit TimerQueue(Time& time);
 
-    void After(Component& owner, const std::string& name, float seconds, std::function<void()> fn);
+    void After(Object& owner, const std::string& name, float seconds, std::function<void()> fn);
 
-    void Repeat(Component& owner, const std::string& name, float first, float period, std::function<void()> fn);
+    void Repeat(Object& owner, const std::string& name, float first, float period, std::function<void()> fn);
 
-    void Cancel(const Component& owner, const std::string& name);
+    void Cancel(const Object& owner, const std::string& name);
 
     /// Ends every timer of a component (its object is destroyed).
-    void RemoveOwner(const Component& owner);
+    void RemoveOwner(const Object& owner);
 
-    bool IsPending(const Component& owner, const std::string& name) const;
+    bool IsPending(const Object& owner, const std::string& name) const;
 
     /// Fires what is due, earliest first; a timer that fell behind fires once per period passed (frame step 5).
     void Tick();
@@ -96,7 +96,7 @@ public:
 private:
     struct Timer
     {
-        const Component* owner;
+        const Object* owner;
         std::string name;
         double due;
         double period;

@@ -1,13 +1,12 @@
-#include "platform/engine/scheduler.h"
+#include "platform/timing/scheduler.h"
 
 #include "platform/core/log.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/time.h"
-#include "platform/scene/component.h"
-#include "platform/scene/scene.h"
+#include "platform/core/object.h"
+#include "platform/timing/time.h"
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace Wistmoor::Platform
 {
@@ -18,6 +17,9 @@ namespace
 // Frame times are rounded to microseconds, so a tolerance of a microsecond absorbs the rounding of long waits.
 constexpr double kTimeTolerance = 1e-6;
 
+// The scheduler whose sequence runs on this thread; the waits a sequence begins are measured by it.
+thread_local SequenceScheduler* resumingScheduler = nullptr;
+
 } // namespace
 
 namespace Detail
@@ -25,16 +27,16 @@ namespace Detail
 
 void BeginWait(Sequence::promise_type& promise, WaitKind kind, double seconds)
 {
-    Engine* engine = Engine::Current();
+    SequenceScheduler* scheduler = resumingScheduler;
     promise.waitKind = kind;
-    if (engine == nullptr)
+    if (scheduler == nullptr)
     {
         promise.until = 0;
         promise.waitStamp = 0;
         return;
     }
-    promise.until = engine->sequences().Now(kind) + (seconds > 0 ? seconds : 0);
-    promise.waitStamp = engine->sequences().Stamp(kind);
+    promise.until = scheduler->Now(kind) + (seconds > 0 ? seconds : 0);
+    promise.waitStamp = scheduler->Stamp(kind);
 }
 
 } // namespace Detail
@@ -59,7 +61,7 @@ double SequenceScheduler::Now(WaitKind kind) const
     return kind == WaitKind::RealTime ? _time.unscaledTimeAsDouble() : _time.timeAsDouble();
 }
 
-void SequenceScheduler::Start(Component& owner, const std::string& name, Sequence sequence)
+void SequenceScheduler::Start(Object& owner, const std::string& name, Sequence sequence)
 {
     if (!sequence.valid())
     {
@@ -92,7 +94,9 @@ void SequenceScheduler::Finish(SequenceEntry& entry)
 void SequenceScheduler::Resume(SequenceEntry& entry)
 {
     entry.running = true;
+    SequenceScheduler* outer = std::exchange(resumingScheduler, this);
     Sequence::Innermost(entry.handle).resume();
+    resumingScheduler = outer;
     entry.running = false;
     auto& promise = entry.handle.promise();
     if (promise.error)
@@ -109,8 +113,8 @@ void SequenceScheduler::Resume(SequenceEntry& entry)
         catch (...)
         {
         }
-        Log::Exception("Sequence \"" + entry.name + "\" on '" + entry.owner->name() + "' failed and was ended: " +
-                       what);
+        Log::Exception("Sequence \"" + entry.name + "\" on " + entry.owner->LogName() +
+                       " failed and was ended: " + what);
         Finish(entry);
         return;
     }
@@ -120,17 +124,17 @@ void SequenceScheduler::Resume(SequenceEntry& entry)
     }
 }
 
-void SequenceScheduler::Stop(Component& owner, const std::string& name)
+void SequenceScheduler::Stop(Object& owner, const std::string& name)
 {
     StopMatching(owner, &name);
 }
 
-void SequenceScheduler::StopAll(Component& owner)
+void SequenceScheduler::StopAll(Object& owner)
 {
     StopMatching(owner, nullptr);
 }
 
-void SequenceScheduler::StopMatching(const Component& owner, const std::string* name)
+void SequenceScheduler::StopMatching(const Object& owner, const std::string* name)
 {
     for (std::size_t i = 0; i < _entries.size(); ++i)
     {
@@ -152,7 +156,7 @@ void SequenceScheduler::StopMatching(const Component& owner, const std::string* 
     Compact();
 }
 
-bool SequenceScheduler::IsRunning(const Component& owner, const std::string& name) const
+bool SequenceScheduler::IsRunning(const Object& owner, const std::string& name) const
 {
     for (const auto& e : _entries)
     {
@@ -253,21 +257,21 @@ TimerQueue::TimerQueue(Time& time)
 {
 }
 
-void TimerQueue::After(Component& owner, const std::string& name, float seconds, std::function<void()> fn)
+void TimerQueue::After(Object& owner, const std::string& name, float seconds, std::function<void()> fn)
 {
     auto timer = std::make_unique<Timer>(
         Timer{&owner, name, _time.timeAsDouble() + std::max(0.0f, seconds), 0.0, _nextOrder++, std::move(fn)});
     _timers.push_back(std::move(timer));
 }
 
-void TimerQueue::Repeat(Component& owner, const std::string& name, float first, float period, std::function<void()> fn)
+void TimerQueue::Repeat(Object& owner, const std::string& name, float first, float period, std::function<void()> fn)
 {
     // Due times within the tolerance are one moment; a shorter period would fire without end in one frame (and
     // below a due time's rounding step, `due += period` stops moving at all).
     if (!(period >= kTimeTolerance))
     {
-        Log::Error("Repeat \"" + name + "\" on '" + owner.name() +
-                   "' needs a period of at least 0.000001 seconds; the timer was not started.");
+        Log::Error("Repeat \"" + name + "\" on " + owner.LogName() +
+                   " needs a period of at least 0.000001 seconds; the timer was not started.");
         return;
     }
     auto timer = std::make_unique<Timer>(Timer{&owner, name, _time.timeAsDouble() + std::max(0.0f, first),
@@ -275,7 +279,7 @@ void TimerQueue::Repeat(Component& owner, const std::string& name, float first, 
     _timers.push_back(std::move(timer));
 }
 
-void TimerQueue::Cancel(const Component& owner, const std::string& name)
+void TimerQueue::Cancel(const Object& owner, const std::string& name)
 {
     for (auto& t : _timers)
     {
@@ -286,7 +290,7 @@ void TimerQueue::Cancel(const Component& owner, const std::string& name)
     }
 }
 
-void TimerQueue::RemoveOwner(const Component& owner)
+void TimerQueue::RemoveOwner(const Object& owner)
 {
     for (auto& t : _timers)
     {
@@ -297,7 +301,7 @@ void TimerQueue::RemoveOwner(const Component& owner)
     }
 }
 
-bool TimerQueue::IsPending(const Component& owner, const std::string& name) const
+bool TimerQueue::IsPending(const Object& owner, const std::string& name) const
 {
     for (const auto& t : _timers)
     {
@@ -330,7 +334,7 @@ void TimerQueue::Tick()
         // Copy the callback: it may add or cancel timers, which can move this one.
         std::function<void()> fn = next->fn;
         std::string name = next->name;
-        const Component* owner = next->owner;
+        const Object* owner = next->owner;
         if (next->period > 0)
         {
             next->due += next->period;
@@ -345,7 +349,7 @@ void TimerQueue::Tick()
         }
         catch (const std::exception& e)
         {
-            Log::Exception("Timer \"" + name + "\" on '" + owner->name() + "' threw: " + e.what());
+            Log::Exception("Timer \"" + name + "\" on " + owner->LogName() + " threw: " + e.what());
         }
     }
     std::erase_if(_timers, [](const std::unique_ptr<Timer>& t) { return t->cancelled; });
