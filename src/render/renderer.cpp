@@ -137,7 +137,7 @@ void Renderer::Draw(Engine& engine, unsigned target, int width, int height, cons
         bool first = true;
         for (Camera* camera : cameras)
         {
-            s.DrawCamera(engine, *scene, *camera, sceneWidth, sceneHeight, quality, first, options);
+            s.DrawCamera(*scene, *camera, sceneWidth, sceneHeight, quality, first, options);
             first = false;
         }
     }
@@ -158,7 +158,7 @@ void Renderer::Draw(Engine& engine, unsigned target, int width, int height, cons
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
-    if (scene != nullptr)
+    if (scene != nullptr && (options.passes & RenderPassInterface) != 0)
     {
         s.DrawInterface(engine, *scene, width, height);
     }

@@ -2,6 +2,7 @@
 
 // The renderer's GL objects and caches, shared by the scene and interface passes.
 
+#include "platform/math/color.h"
 #include "platform/math/math.h"
 #include "render/font.h"
 #include "render/gl_util.h"
@@ -17,6 +18,7 @@ namespace Wistmoor::Platform
 class Camera;
 class Engine;
 class Light;
+class ParticleSystem;
 class Scene;
 class Terrain;
 struct Mesh;
@@ -35,6 +37,49 @@ struct SkeletonJoint
     std::string name;
     int parent = -1;
     Platform::Vector3 offset;
+};
+
+/// One lit draw: a mesh, where it is, and the material values the lit shader takes.
+struct LitItem
+{
+    const GpuMesh* mesh = nullptr;
+    Platform::Matrix4x4 model;
+    Platform::Color color = Platform::Color::white();
+    float glossiness = 0.2f;
+    GLuint mainTexture = 0;
+    Platform::Vector2 mainOffset;
+    Platform::Vector2 mainScale{1, 1};
+    int emissionMode = 0;
+    Platform::Vector3 emission;
+    GLuint emissionTexture = 0;
+    Platform::Vector2 emissionOffset;
+    Platform::Vector2 emissionScale{1, 1};
+    bool castShadows = true;
+    float viewDistance = 0;
+};
+
+/// Everything one camera's frame draws, gathered once; each pass after the gathering only reads it.
+struct FrameItems
+{
+    int width = 0;
+    int height = 0;
+    Platform::Vector3 eyePosition;
+    Platform::Vector3 eyeForward;
+    Platform::Vector3 eyeRight;
+    Platform::Vector3 eyeUp;
+    Platform::Matrix4x4 viewProjection;
+    Platform::Color background;
+    /// Opaque draws near to far, translucent ones far to near.
+    std::vector<LitItem> opaque;
+    std::vector<LitItem> translucent;
+    /// The lights the lit shader takes, best first; every lit spot light draws a cone.
+    std::vector<const Platform::Light*> lights;
+    std::vector<const Platform::Light*> cones;
+    std::vector<const Platform::ParticleSystem*> particles;
+    /// Index into `lights` of the light that casts the shadow map, -1 for none.
+    int shadowLight = -1;
+    bool softShadows = false;
+    Platform::Matrix4x4 lightViewProjection = Platform::Matrix4x4::identity();
 };
 
 struct TerrainCache
@@ -87,8 +132,20 @@ struct Renderer::State
     void ForgetSceneCaches();
 
     //--- Passes (renderer.cpp, renderer_world.cpp, renderer_ui.cpp).
-    void DrawCamera(Platform::Engine& engine, Platform::Scene& scene, Platform::Camera& camera, int width, int height,
+    void DrawCamera(Platform::Scene& scene, Platform::Camera& camera, int width, int height,
                     const Platform::QualityLevelSettings& quality, bool clear, const FrameOptions& options);
+    void GatherItems(Platform::Scene& scene, const Platform::Camera& camera,
+                     const Platform::QualityLevelSettings& quality, bool shadows, FrameItems& items);
+    void GatherMeshes(Platform::Scene& scene, FrameItems& items);
+    void GatherTerrains(Platform::Scene& scene, const Platform::QualityLevelSettings& quality, FrameItems& items);
+    void GatherCharacters(Platform::Scene& scene, FrameItems& items);
+    void GatherLights(Platform::Scene& scene, const Platform::QualityLevelSettings& quality, bool shadows,
+                      FrameItems& items);
+    void DrawShadowPass(const Platform::QualityLevelSettings& quality, const FrameItems& items);
+    void DrawOpaquePass(const Platform::QualityLevelSettings& quality, const FrameItems& items);
+    void DrawTransparentPass(const Platform::QualityLevelSettings& quality, const FrameItems& items);
+    void DrawOverlayPass(Platform::Scene& scene, const FrameItems& items);
+    void DrawLitItem(const LitItem& item);
     void DrawInterface(Platform::Engine& engine, Platform::Scene& scene, int width, int height);
 };
 
