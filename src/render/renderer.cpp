@@ -44,10 +44,14 @@ bool Renderer::Initialize(std::string& error)
     {
         return true;
     }
-    const std::string prelude = std::string("#version 330 core\n") + Shaders::lightCommon;
+    const std::string version = "#version 330 core\n";
+    const std::string prelude = version + Shaders::lightCommon + Shaders::atmosphereCommon;
     const std::string litVertex = prelude + Shaders::litVertex;
     const std::string litFragment = prelude + Shaders::litFragment;
+    const std::string skyVertex = version + Shaders::skyVertex;
+    const std::string skyFragment = version + Shaders::atmosphereCommon + Shaders::skyFragment;
     if (!s.lit.Build("lit", litVertex.c_str(), litFragment.c_str(), error) ||
+        !s.sky.Build("sky", skyVertex.c_str(), skyFragment.c_str(), error) ||
         !s.depth.Build("depth", Shaders::depthVertex, Shaders::depthFragment, error) ||
         !s.flat.Build("flat", Shaders::flatVertex, Shaders::flatFragment, error))
     {
@@ -89,6 +93,7 @@ void Renderer::Shutdown()
     }
     s.textures.clear();
     s.lit.Release();
+    s.sky.Release();
     s.depth.Release();
     s.flat.Release();
     s.batch.Release();
@@ -117,6 +122,7 @@ void Renderer::Draw(Engine& engine, unsigned target, int width, int height, cons
     {
         s.ForgetSceneCaches();
         s.lastScene = scene;
+        s.atmosphere = scene != nullptr ? State::AtmosphereOf(*scene) : Atmosphere();
     }
     const QualityLevelSettings& quality = QualitySettingsFor(engine.quality().GetQualityLevel());
     const int sceneWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality.renderScale)));

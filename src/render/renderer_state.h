@@ -69,6 +69,9 @@ struct FrameItems
     Platform::Vector3 eyeUp;
     Platform::Matrix4x4 viewProjection;
     Platform::Color background;
+    Platform::Matrix4x4 inverseViewProjection;
+    /// Towards the moon: the first directional light, or a default one high in the south.
+    Platform::Vector3 moonDirection;
     /// Opaque draws near to far, translucent ones far to near.
     std::vector<LitItem> opaque;
     std::vector<LitItem> translucent;
@@ -76,10 +79,32 @@ struct FrameItems
     std::vector<const Platform::Light*> lights;
     std::vector<const Platform::Light*> cones;
     std::vector<const Platform::ParticleSystem*> particles;
+    /// Where each character stands and how wide its blob shadow is, for the levels without a shadow map.
+    std::vector<std::pair<Platform::Vector3, float>> blobs;
     /// Index into `lights` of the light that casts the shadow map, -1 for none.
     int shadowLight = -1;
     bool softShadows = false;
     Platform::Matrix4x4 lightViewProjection = Platform::Matrix4x4::identity();
+};
+
+/// A scene's night: the sky's colours, the fog and the moon, from the scene's "atmosphere" settings over a default.
+struct Atmosphere
+{
+    Platform::Vector3 zenith{0.015f, 0.025f, 0.07f};
+    Platform::Vector3 horizon{0.16f, 0.19f, 0.3f};
+    Platform::Vector3 ground{0.07f, 0.08f, 0.11f};
+    Platform::Vector3 fogColor{0.12f, 0.14f, 0.22f};
+    Platform::Vector3 moonColor{0.85f, 0.88f, 1.0f};
+    /// Linear ambient light from the sky and bounced from the ground.
+    Platform::Vector3 skyAmbient{0.07f, 0.085f, 0.14f};
+    Platform::Vector3 groundAmbient{0.035f, 0.035f, 0.04f};
+    float fogDensity = 0.012f;
+    float heightFogDensity = 0.04f;
+    float heightFogBase = 0.0f;
+    float heightFogFalloff = 1.2f;
+    float exposure = 1.6f;
+    /// False: the camera's flat background instead of the sky.
+    bool sky = true;
 };
 
 struct TerrainCache
@@ -94,6 +119,7 @@ struct Renderer::State
 {
     bool ready = false;
     Program lit;
+    Program sky;
     Program depth;
     Program flat;
     FlatBatch batch;
@@ -118,6 +144,7 @@ struct Renderer::State
     std::map<std::string, GLuint> textures;
     GLuint whiteTexture = 0;
     const Platform::Scene* lastScene = nullptr;
+    Atmosphere atmosphere;
 
     std::vector<SkeletonJoint> skeleton;
     bool skeletonLoaded = false;
@@ -145,7 +172,12 @@ struct Renderer::State
     void DrawOpaquePass(const Platform::QualityLevelSettings& quality, const FrameItems& items);
     void DrawTransparentPass(const Platform::QualityLevelSettings& quality, const FrameItems& items);
     void DrawOverlayPass(Platform::Scene& scene, const FrameItems& items);
+    void DrawSkyPass(const FrameItems& items);
+    void DrawBlobShadows(const FrameItems& items);
+    void SetAtmosphere(Program& program, const Platform::QualityLevelSettings& quality);
     void DrawLitItem(const LitItem& item);
+    /// Reads the scene's "atmosphere" settings; a value of the wrong kind keeps the default and says so.
+    static Atmosphere AtmosphereOf(const Platform::Scene& scene);
     void DrawInterface(Platform::Engine& engine, Platform::Scene& scene, int width, int height);
 };
 

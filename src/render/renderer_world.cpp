@@ -294,6 +294,10 @@ void Renderer::State::DrawCamera(Scene& scene, Camera& camera, int width, int he
     {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
+    if (clear && atmosphere.sky)
+    {
+        DrawSkyPass(items);
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     // Meshes come from files of either winding; both sides are drawn.
@@ -327,6 +331,7 @@ void Renderer::State::GatherItems(Scene& scene, const Camera& camera, const Qual
     const float farPlane = std::max(nearPlane + 0.1f, camera.farClipPlane);
     const Matrix4x4 projection = Matrix4x4::Perspective(camera.fieldOfView, aspect, nearPlane, farPlane);
     items.viewProjection = projection * ViewOf(eye);
+    items.inverseViewProjection = items.viewProjection.inverse();
     items.background = camera.backgroundColor;
 
     GatherMeshes(scene, items);
@@ -453,6 +458,8 @@ void Renderer::State::GatherCharacters(Scene& scene, FrameItems& items)
         }
         const Color shade = object.CompareTag("Player") ? Color{0.78f, 0.82f, 0.9f, 1} : Color{0.45f, 0.14f, 0.12f, 1};
         AddLimbItems(CharacterLimbs(*animator, skeleton), cylinder, sphere, shade, items.opaque);
+        const auto* capsule = object.GetComponent<CapsuleCollider>();
+        items.blobs.emplace_back(animator->transform().position(), capsule != nullptr ? capsule->radius * 1.6f : 0.5f);
     }
 }
 
@@ -489,6 +496,15 @@ void Renderer::State::GatherLights(Scene& scene, const QualityLevelSettings& qua
     {
         lights.resize(static_cast<std::size_t>(maxLights));
     }
+    items.moonDirection = Vector3{0.25f, 0.55f, 0.8f}.normalized();
+    for (const Light* light : lights)
+    {
+        if (light->type == LightType::Directional)
+        {
+            items.moonDirection = Forward(light->transform()) * -1.0f;
+            break;
+        }
+    }
 
     // Shadows from the first directional light that casts them, where the quality level allows.
     if (!shadows || !quality.shadows)
@@ -520,7 +536,7 @@ void Renderer::State::GatherLights(Scene& scene, const QualityLevelSettings& qua
 
 void Renderer::State::DrawShadowPass(const QualityLevelSettings& quality, const FrameItems& items)
 {
-    EnsureShadowMap(quality.shadowDistance > 60 ? 2048 : 1024);
+    EnsureShadowMap(std::max(256, quality.shadowMapSize));
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowSize, shadowSize);
     glEnable(GL_DEPTH_TEST);
@@ -539,6 +555,126 @@ void Renderer::State::DrawShadowPass(const QualityLevelSettings& quality, const 
         }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::State::SetAtmosphere(Program& program, const QualityLevelSettings& quality)
+{
+    program.Set("uFogColor", atmosphere.fogColor);
+    program.Set("uFogDensity", atmosphere.fogDensity);
+    program.Set("uHeightFogDensity", quality.heightFog ? atmosphere.heightFogDensity : 0.0f);
+    program.Set("uHeightFogBase", atmosphere.heightFogBase);
+    program.Set("uHeightFogFalloff", atmosphere.heightFogFalloff);
+    program.Set("uExposure", atmosphere.exposure);
+}
+
+void Renderer::State::DrawSkyPass(const FrameItems& items)
+{
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    sky.Use();
+    sky.Set("uInverseViewProjection", items.inverseViewProjection);
+    sky.Set("uZenith", atmosphere.zenith);
+    sky.Set("uHorizon", atmosphere.horizon);
+    sky.Set("uGround", atmosphere.ground);
+    sky.Set("uMoonDirection", items.moonDirection);
+    sky.Set("uMoonColor", atmosphere.moonColor);
+    sky.Set("uFogColor", atmosphere.fogColor);
+    sky.Set("uFogDensity", atmosphere.fogDensity);
+    sky.Set("uExposure", atmosphere.exposure);
+    scratch.clear();
+    for (const Vector2 corner : {Vector2{-1, -1}, Vector2{3, -1}, Vector2{-1, 3}})
+    {
+        scratch.push_back({corner.x, corner.y, 0, 0, 0, 1, 1, 1, 1});
+    }
+    batch.Draw(scratch, GL_TRIANGLES);
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::State::DrawBlobShadows(const FrameItems& items)
+{
+    // A soft dark disc on the ground under each character, for the levels that have no shadow map.
+    flat.Use();
+    flat.Set("uMatrix", items.viewProjection);
+    flat.Set("uMode", 3);
+    scratch.clear();
+    for (const auto& [feet, radius] : items.blobs)
+    {
+        const float y = feet.y + 0.03f;
+        const auto corner = [&](float dx, float dz, float u, float v)
+        { return FlatVertex{feet.x + dx * radius, y, feet.z + dz * radius, u, v, 0.01f, 0.01f, 0.03f, 0.55f}; };
+        const FlatVertex v0 = corner(-1, -1, 0, 0);
+        const FlatVertex v1 = corner(1, -1, 1, 0);
+        const FlatVertex v2 = corner(1, 1, 1, 1);
+        const FlatVertex v3 = corner(-1, 1, 0, 1);
+        scratch.insert(scratch.end(), {v0, v1, v2, v0, v2, v3});
+    }
+    batch.Draw(scratch, GL_TRIANGLES);
+    flat.Set("uMode", 0);
+}
+
+Atmosphere Renderer::State::AtmosphereOf(const Scene& scene)
+{
+    Atmosphere a;
+    const Json& settings = scene.settings();
+    if (!settings.is_object() || !settings.contains("atmosphere"))
+    {
+        return a;
+    }
+    const Json& j = settings["atmosphere"];
+    const std::string where = (scene.path().empty() ? scene.name() : scene.path()) + ": \"atmosphere\"";
+    if (!j.is_object())
+    {
+        Log::Warning("Renderer: " + where + " must be an object; the default night is drawn");
+        return a;
+    }
+    const auto number = [&](const char* key, float& out)
+    {
+        if (!j.contains(key))
+        {
+            return;
+        }
+        if (!j[key].is_number() || !std::isfinite(j[key].get<float>()) || j[key].get<float>() < 0)
+        {
+            Log::Warning("Renderer: " + where + "." + key + " must be a number of at least 0; the default is used");
+            return;
+        }
+        out = j[key].get<float>();
+    };
+    const auto colour = [&](const char* key, Vector3& out)
+    {
+        if (!j.contains(key))
+        {
+            return;
+        }
+        const Json& c = j[key];
+        if (!c.is_array() || c.size() != 3 || !c[0].is_number() || !c[1].is_number() || !c[2].is_number())
+        {
+            Log::Warning("Renderer: " + where + "." + key + " must be a colour [r, g, b]; the default is used");
+            return;
+        }
+        out = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>()};
+    };
+    colour("zenith", a.zenith);
+    colour("horizon", a.horizon);
+    colour("ground", a.ground);
+    colour("fogColor", a.fogColor);
+    colour("moonColor", a.moonColor);
+    colour("skyAmbient", a.skyAmbient);
+    colour("groundAmbient", a.groundAmbient);
+    number("fogDensity", a.fogDensity);
+    number("heightFogDensity", a.heightFogDensity);
+    number("heightFogFalloff", a.heightFogFalloff);
+    number("exposure", a.exposure);
+    if (j.contains("sky") && j["sky"].is_boolean())
+    {
+        a.sky = j["sky"].get<bool>();
+    }
+    if (j.contains("heightFogBase") && j["heightFogBase"].is_number())
+    {
+        a.heightFogBase = j["heightFogBase"].get<float>();
+    }
+    return a;
 }
 
 void Renderer::State::DrawLitItem(const LitItem& item)
@@ -566,8 +702,8 @@ void Renderer::State::DrawOpaquePass(const QualityLevelSettings& quality, const 
     lit.Set("uViewProjection", items.viewProjection);
     lit.Set("uLightViewProjection", items.lightViewProjection);
     lit.Set("uCameraPosition", items.eyePosition);
-    const Color bg = items.background;
-    lit.Set("uAmbient", Vector3{0.16f + 0.2f * bg.r, 0.16f + 0.2f * bg.g, 0.16f + 0.2f * bg.b});
+    lit.Set("uAmbient", atmosphere.skyAmbient);
+    lit.Set("uGroundAmbient", atmosphere.groundAmbient);
     float positions[maxLights * 4] = {};
     float directions[maxLights * 4] = {};
     float colors[maxLights * 4] = {};
@@ -594,6 +730,8 @@ void Renderer::State::DrawOpaquePass(const QualityLevelSettings& quality, const 
     glUniform4fv(lit.Uniform("uLightColor"), maxLights, colors);
     lit.Set("uShadowLight", items.shadowLight);
     lit.Set("uShadowSoft", items.softShadows ? 1 : 0);
+    lit.Set("uShadowKernel", quality.shadowFilter);
+    SetAtmosphere(lit, quality);
     lit.Set("uMainTex", 0);
     lit.Set("uEmissionMap", 1);
     lit.Set("uShadowMap", 2);
@@ -616,6 +754,11 @@ void Renderer::State::DrawTransparentPass(const QualityLevelSettings& quality, c
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    if (items.shadowLight < 0)
+    {
+        DrawBlobShadows(items);
+    }
+    lit.Use();
     for (const LitItem& item : items.translucent)
     {
         DrawLitItem(item);

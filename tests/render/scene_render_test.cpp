@@ -79,7 +79,7 @@ TEST_F(RenderTest, LightsPastTheQualityLevelsPerPixelCountAreLitPerVertex)
     const auto pool = [&](int level)
     {
         world.engine().quality().SetQualityLevel(level);
-        return Render().Count([](int r, int, int) { return r > 60; });
+        return Render().Count([](int r, int, int) { return r > 150; });
     };
     EXPECT_GT(pool(2), 500) << "one light per pixel at Medium";
     EXPECT_LT(pool(0), 50) << "no per-pixel lights at Very Low";
