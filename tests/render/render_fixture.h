@@ -86,7 +86,8 @@ protected:
     void LoadObjects(const std::string& objects,
                      const std::string& atmosphere = R"({"sky": false, "fogDensity": 0, "heightFogDensity": 0})")
     {
-        const std::string scene = R"({"name": "RenderTest", "settings": {"atmosphere": )" + atmosphere + R"(}, "objects": [
+        const std::string scene = R"({"name": "RenderTest", "settings": {"atmosphere": )" + atmosphere +
+                                  R"(}, "objects": [
             {"id": "camera", "name": "Camera", "tag": "MainCamera", "position": [0, 2, -8], "rotation": [8, 0, 0],
              "components": [{"type": "Camera", "backgroundColor": [0.05, 0.05, 0.1]}]})" +
                                   std::string(objects.empty() ? "" : ", ") + objects + "]}";
