@@ -230,8 +230,10 @@ void main()
     float disc = smoothstep(0.99965, 0.99985, facing);
     float halo = pow(max(facing, 0.0), 64.0) * 0.35 + pow(max(facing, 0.0), 8.0) * 0.08;
     sky += uMoonColor * (disc * 3.0 + halo);
-    // The far fog meets the sky at the horizon, so that no level ends in a hard line.
-    sky = mix(sky, ToLinear(uFogColor), (1.0 - smoothstep(0.0, 0.25, abs(up))) * min(1.0, uFogDensity * 60.0));
+    // The far fog meets the sky at the horizon, so that no level ends in a hard line, and fills the moor beyond the
+    // level's edges below it.
+    float band = up >= 0.0 ? 1.0 - smoothstep(0.0, 0.25, up) : 1.0 - 0.5 * smoothstep(0.0, 0.6, -up);
+    sky = mix(sky, ToLinear(uFogColor), band * min(1.0, uFogDensity * 60.0));
     fragColor = vec4(ToDisplay(sky), 1.0);
 }
 )";
