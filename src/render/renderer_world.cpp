@@ -622,7 +622,9 @@ Atmosphere Renderer::State::AtmosphereOf(const Scene& scene)
         return a;
     }
     const Json& j = settings["atmosphere"];
-    const std::string where = (scene.path().empty() ? scene.name() : scene.path()) + ": \"atmosphere\"";
+    const bool pathSaysMore = !scene.path().empty() && scene.path() != scene.name();
+    const std::string where =
+        "scene \"" + scene.name() + "\"" + (pathSaysMore ? " (" + scene.path() + ")" : "") + ": \"atmosphere\"";
     if (!j.is_object())
     {
         Log::Warning("Renderer: " + where + " must be an object; the default night is drawn");

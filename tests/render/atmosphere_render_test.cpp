@@ -1,7 +1,9 @@
+#include "platform/core/log.h"
 #include "platform/engine/application.h"
 #include "render_fixture.h"
 
 #include <string>
+#include <vector>
 
 namespace Wistmoor::Testing
 {
@@ -117,6 +119,47 @@ TEST_F(RenderTest, TheChildCastsAShadowMapShadowAtHighAndABlobAtLow)
         EXPECT_GT(left + around, 30) << "no shadow under the child";
         EXPECT_EQ(left > 20, c.leftOfFeet) << left << " left of her, " << around << " around her";
     }
+}
+
+TEST_F(RenderTest, AnAtmosphereValueOfTheWrongKindIsNamedAndTheDefaultNightIsDrawn)
+{
+    struct Case
+    {
+        const char* atmosphere;
+        const char* named;
+    };
+
+    const Case cases[] = {
+        {R"({"fogDensity": "thick"})", "\"atmosphere\".fogDensity"},
+        {R"({"heightFogDensity": -1})", "\"atmosphere\".heightFogDensity"},
+        {R"({"zenith": [0.1, 0.2]})", "\"atmosphere\".zenith"},
+        {R"([1, 2])", "\"atmosphere\" must be an object"},
+    };
+    std::vector<std::string> warnings;
+    Platform::Log::SetStderrEnabled(false);
+    const int hook = Platform::Log::AddHook(
+        [&](const std::string& message, const std::string&, Platform::LogType type)
+        {
+            if (type == Platform::LogType::Warning)
+            {
+                warnings.push_back(message);
+            }
+        });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.atmosphere);
+        warnings.clear();
+        LoadObjects("", c.atmosphere);
+        const Picture sky = Render();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(c.named), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("scene \"TestScene\""), std::string::npos)
+            << "the scene is not named: " << warnings[0];
+        // The default sky is drawn: not the fixture's flat background.
+        EXPECT_GT(sky.Count([](int r, int g, int b) { return !IsBackground(r, g, b); }), width * height / 2);
+    }
+    Platform::Log::RemoveHook(hook);
+    Platform::Log::SetStderrEnabled(true);
 }
 
 } // namespace Wistmoor::Testing
