@@ -95,10 +95,12 @@ protected:
         ASSERT_TRUE(loaded.ok) << loaded.error;
     }
 
-    Picture Render(bool debugDraw = false)
+    /// Draws a frame; `passes` (bits of Render::RenderPass) leaves out the passes it does not name.
+    Picture Render(bool debugDraw = false, unsigned passes = Render::RenderPassAll)
     {
         Render::FrameOptions options;
         options.debugDraw = debugDraw;
+        options.passes = passes;
         _renderer.Draw(world.engine(), _context->framebuffer(), width, height, options);
         Picture picture{width, height, _context->ReadPixels()};
         // WISTMOOR_TEST_IMAGES=DIR keeps every image a test draws, to look at when one fails.
