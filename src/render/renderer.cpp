@@ -44,10 +44,14 @@ bool Renderer::Initialize(std::string& error)
     {
         return true;
     }
-    const std::string prelude = std::string("#version 330 core\n") + Shaders::lightCommon;
+    const std::string version = "#version 330 core\n";
+    const std::string prelude = version + Shaders::lightCommon + Shaders::atmosphereCommon;
     const std::string litVertex = prelude + Shaders::litVertex;
     const std::string litFragment = prelude + Shaders::litFragment;
+    const std::string skyVertex = version + Shaders::skyVertex;
+    const std::string skyFragment = version + Shaders::atmosphereCommon + Shaders::skyFragment;
     if (!s.lit.Build("lit", litVertex.c_str(), litFragment.c_str(), error) ||
+        !s.sky.Build("sky", skyVertex.c_str(), skyFragment.c_str(), error) ||
         !s.depth.Build("depth", Shaders::depthVertex, Shaders::depthFragment, error) ||
         !s.flat.Build("flat", Shaders::flatVertex, Shaders::flatFragment, error))
     {
@@ -89,6 +93,7 @@ void Renderer::Shutdown()
     }
     s.textures.clear();
     s.lit.Release();
+    s.sky.Release();
     s.depth.Release();
     s.flat.Release();
     s.batch.Release();
@@ -117,6 +122,7 @@ void Renderer::Draw(Engine& engine, unsigned target, int width, int height, cons
     {
         s.ForgetSceneCaches();
         s.lastScene = scene;
+        s.atmosphere = scene != nullptr ? State::AtmosphereOf(*scene) : Atmosphere();
     }
     const QualityLevelSettings& quality = QualitySettingsFor(engine.quality().GetQualityLevel());
     const int sceneWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * quality.renderScale)));
@@ -137,7 +143,7 @@ void Renderer::Draw(Engine& engine, unsigned target, int width, int height, cons
         bool first = true;
         for (Camera* camera : cameras)
         {
-            s.DrawCamera(engine, *scene, *camera, sceneWidth, sceneHeight, quality, first, options);
+            s.DrawCamera(*scene, *camera, sceneWidth, sceneHeight, quality, first, options);
             first = false;
         }
     }
@@ -158,7 +164,7 @@ void Renderer::Draw(Engine& engine, unsigned target, int width, int height, cons
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
-    if (scene != nullptr)
+    if (scene != nullptr && (options.passes & RenderPassInterface) != 0)
     {
         s.DrawInterface(engine, *scene, width, height);
     }
@@ -268,7 +274,7 @@ void Renderer::State::EnsureShadowMap(int size)
         glGenTextures(1, &shadowMap);
     }
     glBindTexture(GL_TEXTURE_2D, shadowMap);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -11,11 +11,24 @@ class Engine;
 namespace Wistmoor::Render
 {
 
+/// The passes of a frame, as bits of `FrameOptions::passes`.
+enum RenderPass : unsigned
+{
+    RenderPassShadows = 1u << 0,
+    RenderPassOpaque = 1u << 1,
+    RenderPassTransparent = 1u << 2,
+    RenderPassOverlay = 1u << 3,
+    RenderPassInterface = 1u << 4,
+    RenderPassAll = 0x1Fu,
+};
+
 /// What one frame draws beyond the scene itself.
 struct FrameOptions
 {
     /// The navigation mesh and the way points over the scene.
     bool debugDraw = false;
+    /// The passes drawn; clearing a bit leaves its pass out (to time the others alone, or to find which one is wrong).
+    unsigned passes = RenderPassAll;
 };
 
 /// Draws the engine's render data with OpenGL 3.3 core: the active scene through its cameras (lit meshes, terrain,

@@ -45,6 +45,48 @@ vec3 Shade(int i, vec3 l, vec3 n, vec3 world, float attenuation)
 }
 )";
 
+// Fog along the view ray and the mapping of linear light to the display, shared by the lit and sky programs.
+const char* const atmosphereCommon = R"(
+uniform vec3 uFogColor;
+uniform float uFogDensity;        // distance fog per unit of view distance
+uniform float uHeightFogDensity;  // mist per unit at and below uHeightFogBase, thinning upwards
+uniform float uHeightFogBase;
+uniform float uHeightFogFalloff;
+uniform float uExposure;
+
+// How much of what lies at `world` the fog hides, seen from `eye`, 0 to 1.
+float FogAmount(vec3 eye, vec3 world)
+{
+    vec3 ray = world - eye;
+    float distance = length(ray);
+    float optical = uFogDensity * distance;
+    if (uHeightFogDensity > 0.0)
+    {
+        // The mist's density falls off exponentially with height: its integral along the ray, in closed form.
+        float k = max(uHeightFogFalloff, 1e-3);
+        float y0 = eye.y - uHeightFogBase;
+        float dy = ray.y;
+        float start = exp(-k * max(y0, 0.0));
+        float mean = abs(dy) > 1e-3 ? (exp(-k * max(y0, 0.0)) - exp(-k * max(y0 + dy, 0.0))) / (k * dy) : start;
+        optical += uHeightFogDensity * distance * max(mean, 0.0);
+    }
+    return 1.0 - exp(-optical);
+}
+
+// Filmic curve on linear light, then the display's gamma.
+vec3 ToDisplay(vec3 linear)
+{
+    vec3 x = max(linear * uExposure, vec3(0.0));
+    vec3 mapped = (x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14);
+    return pow(clamp(mapped, 0.0, 1.0), vec3(1.0 / 2.2));
+}
+
+vec3 ToLinear(vec3 display)
+{
+    return pow(max(display, vec3(0.0)), vec3(2.2));
+}
+)";
+
 const char* const litVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -90,11 +132,13 @@ uniform int uEmissionMode;
 uniform sampler2D uEmissionMap;
 uniform vec2 uEmissionOffset;
 uniform vec2 uEmissionScale;
-uniform vec3 uAmbient;
+uniform vec3 uAmbient;                     // linear light from the sky above; uGroundAmbient from below
+uniform vec3 uGroundAmbient;
 uniform int uShadowLight;                  // index of the light that casts the shadow map, -1 for none
 uniform int uShadowSoft;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
+uniform int uShadowKernel;                 // taps either side of the centre: 0, 1 or 2
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -109,19 +153,19 @@ float ShadowFactor(vec3 normal, vec3 toLight)
         return 1.0;
     // Slope-scaled bias keeps lit faces from shadowing themselves.
     float bias = max(0.0025 * (1.0 - dot(normal, toLight)), 0.0008);
-    if (uShadowSoft == 0)
-        return texture(uShadowMap, vec3(p.xy, p.z - bias));
+    int kernel = uShadowSoft == 0 ? 0 : uShadowKernel;
     float sum = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
+    for (int x = -kernel; x <= kernel; ++x)
+        for (int y = -kernel; y <= kernel; ++y)
             sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
-    return sum / 9.0;
+    float side = float(2 * kernel + 1);
+    return sum / (side * side);
 }
 
 void main()
 {
     vec3 n = normalize(vNormal);
-    vec3 light = uAmbient + vVertexLight;
+    vec3 light = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5) + vVertexLight;
     for (int i = 0; i < min(uPixelLights, uLightCount); ++i)
     {
         vec3 l;
@@ -133,10 +177,10 @@ void main()
         light += Shade(i, l, n, vWorld, attenuation);
     }
     vec4 base = uColor * texture(uMainTex, vUv * uMainScale + uMainOffset);
-    vec3 color = base.rgb * light;
+    vec3 color = ToLinear(base.rgb) * light;
     if (uEmissionMode == 1)
     {
-        color += uEmission;
+        color += ToLinear(uEmission);
     }
     else if (uEmissionMode >= 2)
     {
@@ -146,9 +190,51 @@ void main()
             shape = texture(uEmissionMap, uv).r;
         else
             shape = 0.5 + 0.5 * sin(6.2831853 * uv.x) * sin(6.2831853 * uv.y + 1.3);
-        color += uEmission * shape;
+        color += ToLinear(uEmission) * shape;
     }
-    fragColor = vec4(color, base.a);
+    color = mix(color, ToLinear(uFogColor), FogAmount(uCameraPosition, vWorld));
+    fragColor = vec4(ToDisplay(color), base.a);
+}
+)";
+
+const char* const skyVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uInverseViewProjection;
+out vec3 vDirection;
+void main()
+{
+    // A triangle over the whole screen at the far plane; each corner looks along its own view ray.
+    vec4 far = uInverseViewProjection * vec4(aPosition.xy, 1.0, 1.0);
+    vec4 near = uInverseViewProjection * vec4(aPosition.xy, -1.0, 1.0);
+    vDirection = far.xyz / far.w - near.xyz / near.w;
+    gl_Position = vec4(aPosition.xy, 1.0, 1.0);
+}
+)";
+
+const char* const skyFragment = R"(
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uMoonDirection;   // towards the moon
+uniform vec3 uMoonColor;
+in vec3 vDirection;
+out vec4 fragColor;
+void main()
+{
+    vec3 d = normalize(vDirection);
+    float up = d.y;
+    vec3 sky = mix(ToLinear(uHorizon), ToLinear(uZenith), pow(clamp(up, 0.0, 1.0), 0.55));
+    // Below the horizon the moor goes on into the mist.
+    sky = mix(sky, ToLinear(uGround), smoothstep(0.0, -0.08, up));
+    float facing = dot(d, normalize(uMoonDirection));
+    float disc = smoothstep(0.99965, 0.99985, facing);
+    float halo = pow(max(facing, 0.0), 64.0) * 0.35 + pow(max(facing, 0.0), 8.0) * 0.08;
+    sky += uMoonColor * (disc * 3.0 + halo);
+    // The far fog meets the sky at the horizon, so that no level ends in a hard line, and fills the moor beyond the
+    // level's edges below it.
+    float band = up >= 0.0 ? 1.0 - smoothstep(0.0, 0.25, up) : 1.0 - 0.5 * smoothstep(0.0, 0.6, -up);
+    sky = mix(sky, ToLinear(uFogColor), band * min(1.0, uFogDensity * 60.0));
+    fragColor = vec4(ToDisplay(sky), 1.0);
 }
 )";
 

@@ -13,6 +13,14 @@ extern const char* const lightCommon;
 extern const char* const litVertex;
 extern const char* const litFragment;
 
+/// Distance and height fog, tone mapping and gamma; goes after lightCommon in the lit program and after the version
+/// line in the sky program.
+extern const char* const atmosphereCommon;
+
+/// The sky behind everything: a gradient from the horizon's mist to the zenith, and the moon with its halo.
+extern const char* const skyVertex;
+extern const char* const skyFragment;
+
 /// Depth only, from the shadow-casting light.
 extern const char* const depthVertex;
 extern const char* const depthFragment;

@@ -82,10 +82,12 @@ protected:
     }
 
     /// Loads a scene of these objects (a JSON array's members) with a camera at (0, 2, -8) looking along +z over
-    /// a dark background.
-    void LoadObjects(const std::string& objects)
+    /// a dark flat background, without fog unless `atmosphere` (the scene's "atmosphere" settings) says otherwise.
+    void LoadObjects(const std::string& objects,
+                     const std::string& atmosphere = R"({"sky": false, "fogDensity": 0, "heightFogDensity": 0})")
     {
-        const std::string scene = R"({"name": "RenderTest", "objects": [
+        const std::string scene = R"({"name": "RenderTest", "settings": {"atmosphere": )" + atmosphere +
+                                  R"(}, "objects": [
             {"id": "camera", "name": "Camera", "tag": "MainCamera", "position": [0, 2, -8], "rotation": [8, 0, 0],
              "components": [{"type": "Camera", "backgroundColor": [0.05, 0.05, 0.1]}]})" +
                                   std::string(objects.empty() ? "" : ", ") + objects + "]}";
@@ -93,10 +95,12 @@ protected:
         ASSERT_TRUE(loaded.ok) << loaded.error;
     }
 
-    Picture Render(bool debugDraw = false)
+    /// Draws a frame; `passes` (bits of Render::RenderPass) leaves out the passes it does not name.
+    Picture Render(bool debugDraw = false, unsigned passes = Render::RenderPassAll)
     {
         Render::FrameOptions options;
         options.debugDraw = debugDraw;
+        options.passes = passes;
         _renderer.Draw(world.engine(), _context->framebuffer(), width, height, options);
         Picture picture{width, height, _context->ReadPixels()};
         // WISTMOOR_TEST_IMAGES=DIR keeps every image a test draws, to look at when one fails.

@@ -44,6 +44,66 @@ TEST_F(RenderTest, AnEnemysSpotLightShowsItsConeOverLitGeometry)
     EXPECT_EQ(image.Count(Reddish, width / 2, 0, width, height), 0);
 }
 
+TEST_F(RenderTest, EachPassSwitchedOffLeavesOutOnlyWhatItDraws)
+{
+    // A lit cube (opaque), an enemy's cone (transparent) and a magenta panel in the corner (interface).
+    LoadObjects(R"(
+        {"id": "sun", "name": "Sun", "rotation": [50, 30, 0],
+         "components": [{"type": "Light", "lightType": "Directional", "intensity": 1}]},
+        {"id": "cube", "name": "Cube", "position": [0, 1, 0],
+         "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": {"color": [0.6, 0.6, 0.6]}}]},
+        {"id": "eye", "name": "EnemyEye", "position": [-6, 3.5, 3], "rotation": [0, 90, 0],
+         "components": [{"type": "Light", "lightType": "Spot", "color": [1, 0.1, 0.1], "intensity": 4,
+                         "range": 5, "spotAngle": 50}]},
+        {"id": "canvas", "name": "Canvas", "components": [{"type": "Canvas"}],
+         "children": [{"id": "panel", "name": "Panel", "components": [{"type": "RectTransform",
+          "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0], "sizeDelta": [200, 150]},
+          {"type": "Image", "color": [0.9, 0.1, 0.9]}]}]})");
+    const auto litGrey = [](int r, int g, int b) { return r > 60 && std::abs(r - g) < 8 && std::abs(r - b) < 8; };
+    const auto magenta = [](int r, int g, int b) { return r > 200 && b > 200 && g < 40; };
+
+    struct Shows
+    {
+        int cube;
+        int cone;
+        int panel;
+    };
+
+    const auto shows = [&](unsigned passes)
+    {
+        const Picture image = Render(false, passes);
+        return Shows{image.Count(litGrey, width / 3, 0, width * 2 / 3, height),
+                     image.Count(Reddish, 0, 0, width / 2, height / 2), image.Count(magenta)};
+    };
+    const Shows all = shows(Render::RenderPassAll);
+    ASSERT_GT(all.cube, 200);
+    ASSERT_GT(all.cone, 100);
+    ASSERT_GT(all.panel, 100);
+
+    struct Case
+    {
+        const char* name;
+        unsigned off;
+        bool cube;
+        bool cone;
+        bool panel;
+    };
+
+    const Case cases[] = {
+        {"opaque", Render::RenderPassOpaque, false, true, true},
+        {"transparent", Render::RenderPassTransparent, true, false, true},
+        {"interface", Render::RenderPassInterface, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Shows s = shows(Render::RenderPassAll & ~c.off);
+        EXPECT_EQ(s.cube > 0, c.cube);
+        EXPECT_EQ(s.cone > 0, c.cone);
+        EXPECT_EQ(s.panel > 0, c.panel);
+    }
+}
+
 TEST_F(RenderTest, ShadowsOfTheSunAppearOnlyWhereTheQualityLevelAllowsThem)
 {
     // A tall box between the sun (straight above, a little tilted) and the floor under it.
@@ -79,7 +139,7 @@ TEST_F(RenderTest, LightsPastTheQualityLevelsPerPixelCountAreLitPerVertex)
     const auto pool = [&](int level)
     {
         world.engine().quality().SetQualityLevel(level);
-        return Render().Count([](int r, int, int) { return r > 60; });
+        return Render().Count([](int r, int, int) { return r > 150; });
     };
     EXPECT_GT(pool(2), 500) << "one light per pixel at Medium";
     EXPECT_LT(pool(0), 50) << "no per-pixel lights at Very Low";

@@ -20,6 +20,12 @@ struct QualityLevelSettings
     float particleFraction;
     /// Whether terrains may draw trees and foliage (each terrain's own flag must allow it too).
     bool terrainDetail;
+    /// The shadow map's side in texels, and its filter: 0 one bilinear comparison, 1 a 3 x 3 kernel, 2 a 5 x 5 one.
+    /// Levels without a shadow map draw a soft blob under each character instead.
+    int shadowMapSize;
+    int shadowFilter;
+    /// Whether mist gathers in the hollows (height fog); distance fog and the sky are drawn at every level.
+    bool heightFog;
 };
 
 /// The settings of a level; levels outside 0..5 read as the nearest one.
