@@ -1,7 +1,7 @@
 #include "runner.h"
 
-#include "platform/audio/audio_engine.h"
 #include "frame_clock.h"
+#include "platform/audio/audio_engine.h"
 #include "platform/core/json.h"
 #include "platform/core/log.h"
 #include "platform/core/trace.h"

@@ -48,7 +48,8 @@ struct Record
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace Wistmoor::Platform;
-    static bool quiet = [] {
+    static bool quiet = []
+    {
         Log::SetStderrEnabled(false);
         return true;
     }();

@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace Wistmoor::Platform;
-    static bool quiet = [] {
+    static bool quiet = []
+    {
         Log::SetStderrEnabled(false);
         return true;
     }();

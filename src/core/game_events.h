@@ -42,8 +42,8 @@ public:
     /// Appends the listener unless it is already registered.
     void RegisterListener(IGameEventListener<T>* listener)
     {
-        if (listener != nullptr && std::find(eventListeners.begin(), eventListeners.end(), listener) ==
-                                       eventListeners.end())
+        if (listener != nullptr &&
+            std::find(eventListeners.begin(), eventListeners.end(), listener) == eventListeners.end())
         {
             eventListeners.push_back(listener);
         }

@@ -76,7 +76,7 @@ Json SearchRecord::ToJson(const std::vector<FeatureVector>& database) const
                             {"trajectory", c.trajectoryCost},
                             {"pose", pose}});
     }
-    return Json{{"chosen", chosen}, {"playedOn", playedOn},     {"banned", banned},
+    return Json{{"chosen", chosen},   {"playedOn", playedOn},           {"banned", banned},
                 {"candidates", list}, {"predicted", Points(predicted)}, {"matched", Points(matched)}};
 }
 

@@ -781,7 +781,8 @@ float TrajectoryCost(const TrajectoryMatchingJob& job, int entry)
     for (int j = 0; j < job.movementPositionArray.Length(); ++j)
     {
         const int slot = static_cast<int>(first + j);
-        const float dPos = (t.MultiplyPoint3x4(job.animPositionArray[slot]) - job.movementPositionArray[j]).sqrMagnitude();
+        const float dPos =
+            (t.MultiplyPoint3x4(job.animPositionArray[slot]) - job.movementPositionArray[j]).sqrMagnitude();
         const float dFwd = (t.MultiplyVector(job.animForwardArray[slot]) - job.movementForwardArray[j]).sqrMagnitude();
         const float a = job.positionWeight * dPos + 1.0f;
         cost += a * a;

@@ -29,9 +29,8 @@ public:
     {
         namespace fs = std::filesystem;
         const fs::path game = Platform::Resources::Root();
-        _root = fs::temp_directory_path() /
-                ("wistmoor-acceptance-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        _root = fs::temp_directory_path() / ("wistmoor-acceptance-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(_root);
         fs::create_directories(_root);
         for (const fs::directory_entry& entry : fs::directory_iterator(game))

@@ -171,6 +171,7 @@ TEST(HeadlessRunner, TheDemoEndsTheSameAtEveryFrameRateAndWithAJitteredClock)
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.output, reference.output);
     }
-    EXPECT_NE(RunGame("--headless --seconds 1 --fps jitter:x").output.find("--fps needs a whole number SEED after jitter:"),
-              std::string::npos);
+    EXPECT_NE(
+        RunGame("--headless --seconds 1 --fps jitter:x").output.find("--fps needs a whole number SEED after jitter:"),
+        std::string::npos);
 }

@@ -177,7 +177,8 @@ TEST(Listeners, FollowTheirComponentsEnabledStateAndRegisterNewestFirst)
 TEST(Listeners, PassThePayloadOrTheirFixedArgument)
 {
     TestWorld w;
-    ASSERT_TRUE(w.LoadAssets(R"({"assets": [{"type": "FloatEvent", "name": "F"}, {"type": "IntEvent", "name": "I"}]})"));
+    ASSERT_TRUE(
+        w.LoadAssets(R"({"assets": [{"type": "FloatEvent", "name": "F"}, {"type": "IntEvent", "name": "I"}]})"));
     auto result = w.LoadScene(R"({"objects": [
         {"id": "t", "components": [{"type": "Counter"}]},
         {"id": "f", "components": [{"type": "FloatListener", "gameEvent": "asset:F",

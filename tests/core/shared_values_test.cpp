@@ -54,12 +54,14 @@ TEST(References, FilesGiveAConstantALinkOrTheFullForm)
 {
     TestWorld w;
     w.LoadAssets(R"({"type": "IntVariable", "name": "Radius", "value": 6})");
+
     struct Case
     {
         const char* json;
         int expected;
         const char* name;
     };
+
     const Case cases[] = {
         {"4", 4, "bare number"},
         {"\"asset:Radius\"", 6, "link"},
@@ -71,6 +73,7 @@ TEST(References, FilesGiveAConstantALinkOrTheFullForm)
         SCOPED_TRACE(c.name);
         IntReference r;
         FieldReadContext ctx;
+
         struct Resolver : LinkResolver
         {
             AssetStore* store;
@@ -85,6 +88,7 @@ TEST(References, FilesGiveAConstantALinkOrTheFullForm)
                 return a;
             }
         } resolver;
+
         resolver.store = &w.assets();
         ctx.resolver = &resolver;
         ASSERT_TRUE(IntReference::ReadField(ParseJson(c.json, "t").value, r, ctx)) << ctx.error;
@@ -96,6 +100,7 @@ TEST(SharedVariables, TwoComponentsLinkedToOneVariableSeeOneValue)
 {
     TestWorld w;
     w.LoadAssets(R"({"type": "BoolVariable", "name": "AtOrb"})");
+
     struct Writer : Component
     {
         Ref<BoolVariable> flag;
@@ -104,6 +109,7 @@ TEST(SharedVariables, TwoComponentsLinkedToOneVariableSeeOneValue)
 
         static void Reflect(Reflector& r) { r.Field("flag", &Writer::flag); }
     };
+
     struct Reader : Component
     {
         Ref<BoolVariable> flag;
@@ -113,6 +119,7 @@ TEST(SharedVariables, TwoComponentsLinkedToOneVariableSeeOneValue)
 
         static void Reflect(Reflector& r) { r.Field("flag", &Reader::flag); }
     };
+
     auto& writer = w.CreateWith<Writer>("W");
     auto& reader = w.CreateWith<Reader>("R");
     writer.flag = w.assets().Find<BoolVariable>("AtOrb");

@@ -157,12 +157,11 @@ TEST(FeatureDatabase, EveryRowOfATurningClipSeesItsPathAheadOfItself)
             const double chord = 2 * radius * std::sin(turned / 2);
             const auto expectedPoint = Vector3(static_cast<float>(chord * std::sin(turned / 2)), 0,
                                                static_cast<float>(chord * std::cos(turned / 2)));
-            const auto expectedForward = Vector3(static_cast<float>(std::sin(turned)), 0,
-                                                 static_cast<float>(std::cos(turned)));
+            const auto expectedForward =
+                Vector3(static_cast<float>(std::sin(turned)), 0, static_cast<float>(std::cos(turned)));
             EXPECT_NEAR(Vector3::Distance(points[static_cast<std::size_t>(k)].GetPoint(), expectedPoint), 0, 2e-5f)
                 << "point " << k;
-            EXPECT_NEAR(Vector3::Distance(points[static_cast<std::size_t>(k)].GetForward(), expectedForward), 0,
-                        2e-5f)
+            EXPECT_NEAR(Vector3::Distance(points[static_cast<std::size_t>(k)].GetForward(), expectedForward), 0, 2e-5f)
                 << "forward " << k;
         }
     }

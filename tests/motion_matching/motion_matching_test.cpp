@@ -166,6 +166,7 @@ TEST(MotionMatchingRuntime, ThePlayingClipPlaysOnWhileItFitsWithinTheMarginAndHa
         rows.push_back(row);
     }
     const std::string file = FeatureFile(rows);
+
     struct Case
     {
         const char* margin;
@@ -174,6 +175,7 @@ TEST(MotionMatchingRuntime, ThePlayingClipPlaysOnWhileItFitsWithinTheMarginAndHa
         bool fading;
         const char* name;
     };
+
     // clang-format off
     const Case cases[] = {
         {"1",   5,  {"A5", "A15", "A25"}, false, "A lies within the margin: it plays on, with no cross-fade"},
@@ -185,8 +187,9 @@ TEST(MotionMatchingRuntime, ThePlayingClipPlaysOnWhileItFitsWithinTheMarginAndHa
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        MotionMatchingWorld f(file.c_str(), std::string(R"("pointsPerTrajectory": 2, "framesBetweenTrajectoryPoints": 1, )") +
-                                                "\"continueMargin\": " + c.margin);
+        MotionMatchingWorld f(file.c_str(),
+                              std::string(R"("pointsPerTrajectory": 2, "framesBetweenTrajectoryPoints": 1, )") +
+                                  "\"continueMargin\": " + c.margin);
         f.w.StepFrames(1);
         f.w.ClearTrace();
         f.mm->UpdateAnimation(c.start, c.start);

@@ -7,9 +7,9 @@
 #include "support/run_command.h"
 #include "support/test_world.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sstream>
@@ -187,6 +187,7 @@ TEST(PlaygroundMotion, AtRestTheChildStandsIdleAndSteadyLocomotionPlaysOnInItsCl
         int maxJumps;
         const char* clipPrefix;
     };
+
     // clang-format off
     const Case cases[] = {
         {"at rest",          "",                     0.5, 10.5, 2, "idle_"},

@@ -449,8 +449,7 @@ GeneratedClip GenerateClip(const ClipSpec& plan)
         }
         const double accel = (speed[after] - speed[before]) / (2 * dt);
         const double lean = baseLean + std::clamp(0.05 * accel, -0.12, 0.12);
-        double height =
-            standingHipHeight - crouch - style.bob * posture * (1 - std::cos(4 * pi * (phi - d / 2))) / 2;
+        double height = standingHipHeight - crouch - style.bob * posture * (1 - std::cos(4 * pi * (phi - d / 2))) / 2;
         if (plan.kind == ClipKind::Idle)
         {
             height -= 0.004 * (1 - std::cos(2 * pi * t / 3.4)) / 2; // knees soften with each breath

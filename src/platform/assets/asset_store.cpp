@@ -152,7 +152,8 @@ bool AssetStore::LoadTexts(const std::vector<std::pair<std::string, std::string>
         for (std::size_t i = 0; i < items.size(); ++i)
         {
             Json& item = items[i];
-            std::string where = source + (items.size() > 1 || stem.empty() ? ": assets[" + std::to_string(i) + "]" : "");
+            std::string where =
+                source + (items.size() > 1 || stem.empty() ? ": assets[" + std::to_string(i) + "]" : "");
             if (!item.is_object() || !item.contains("type") || !item["type"].is_string())
             {
                 _errors.push_back(where + ": expected an object with a \"type\"");

@@ -836,8 +836,8 @@ private:
     {
         if (!Object(path, j, {"sound", "scene", "state", "level", "rise", "fall", "hold", "volume"}) ||
             !Text(path, j, "scene", stem.scene) || !Number(path, j, "rise", stem.rise, 0, 60) ||
-            !Number(path, j, "hold", stem.hold, 0, 60) ||
-            !Number(path, j, "fall", stem.fall, 0, 60) || !Number(path, j, "volume", stem.volume, 0, 1))
+            !Number(path, j, "hold", stem.hold, 0, 60) || !Number(path, j, "fall", stem.fall, 0, 60) ||
+            !Number(path, j, "volume", stem.volume, 0, 1))
         {
             return false;
         }

@@ -10,8 +10,8 @@ namespace Wistmoor::Platform
 
 /// The JSON value used for scene files, assets and records: members keep their order, numbers are 32-bit floats so
 /// that a float prints in the shortest form that reads back the same value (0.1f prints as 0.1).
-using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t, std::uint64_t,
-                                  float>;
+using Json =
+    nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
 
 /// The result of parsing a JSON text: the value, or an error naming the source, line and column.
 struct JsonParseResult

@@ -123,12 +123,16 @@ struct FieldCodec;
 namespace Detail
 {
 
+// Laid out by hand: clang-format 14 cannot format concept bodies.
+// clang-format off
 template <class T>
 concept HasReadField = requires(const Json& j, T& t, FieldReadContext& ctx) {
     {
         T::ReadField(j, t, ctx)
     } -> std::convertible_to<bool>;
 };
+
+// clang-format on
 
 bool ReadFloats(const Json& j, float* out, int count, const char* const* names, int required, FieldReadContext& ctx,
                 const char* what);
@@ -154,9 +158,11 @@ struct FieldCodec<bool>
     }
 };
 
+// clang-format off
 template <class I>
     requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
 struct FieldCodec<I>
+// clang-format on
 {
     static bool Read(const Json& j, I& out, FieldReadContext& ctx)
     {
@@ -187,9 +193,11 @@ struct FieldCodec<I>
     }
 };
 
+// clang-format off
 template <class F>
     requires std::is_floating_point_v<F>
 struct FieldCodec<F>
+// clang-format on
 {
     static bool Read(const Json& j, F& out, FieldReadContext& ctx)
     {
@@ -216,9 +224,11 @@ struct FieldCodec<std::string>
     }
 };
 
+// clang-format off
 template <class E>
     requires std::is_enum_v<E>
 struct FieldCodec<E>
+// clang-format on
 {
     static bool Read(const Json& j, E& out, FieldReadContext& ctx)
     {
@@ -391,9 +401,11 @@ struct FieldCodec<Ref<T>>
 };
 
 /// Types with a format of their own provide `static bool ReadField(const Json&, T&, FieldReadContext&)`.
+// clang-format off
 template <class T>
     requires Detail::HasReadField<T>
 struct FieldCodec<T>
+// clang-format on
 {
     static bool Read(const Json& j, T& out, FieldReadContext& ctx) { return T::ReadField(j, out, ctx); }
 };
@@ -455,9 +467,11 @@ public:
 } // namespace Detail
 
 /// Plain settings records (lists of way points, sound actions) declare their members with `VisitFields`.
+// clang-format off
 template <class T>
     requires(!Detail::HasReadField<T> && requires(T& t, Detail::RecordFieldReader& r) { t.VisitFields(r); })
 struct FieldCodec<T>
+// clang-format on
 {
     static bool Read(const Json& j, T& out, FieldReadContext& ctx)
     {

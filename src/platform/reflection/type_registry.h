@@ -116,16 +116,20 @@ struct ArgTraits<std::string>
     static constexpr ArgKind kind = ArgKind::String;
 };
 
+// clang-format off
 template <class E>
     requires std::is_enum_v<E>
 struct ArgTraits<E>
+// clang-format on
 {
     static constexpr ArgKind kind = ArgKind::Int;
 };
 
+// clang-format off
 template <class T>
     requires std::is_base_of_v<Object, T>
 struct ArgTraits<T*>
+// clang-format on
 {
     static constexpr ArgKind kind = ArgKind::Object;
 };
@@ -182,9 +186,15 @@ struct FirstArg<A>
     using type = A;
 };
 
+// Laid out by hand: clang-format 14 cannot format concept bodies.
+// clang-format off
 template <class T>
 concept HasReflect = requires(Reflector& r) { T::Reflect(r); };
 
+// clang-format on
+
+// Laid out by hand: clang-format 14 cannot format concept bodies.
+// clang-format off
 template <class T>
 concept HasReadJson = requires(T& t, const Json& j, FieldReadContext& ctx) {
     {
@@ -192,9 +202,12 @@ concept HasReadJson = requires(T& t, const Json& j, FieldReadContext& ctx) {
     } -> std::convertible_to<bool>;
 };
 
+// clang-format on
+
 } // namespace Detail
 
-/// Collects the fields, operations and animatable floats of one type; types fill it in `static void Reflect(Reflector&)`.
+/// Collects the fields, operations and animatable floats of one type; types fill it in `static void
+/// Reflect(Reflector&)`.
 class Reflector
 {
 public:
@@ -237,9 +250,9 @@ public:
     template <class C>
     Reflector& FloatProperty(const char* name, float C::*member)
     {
-        _info.floatProperties[name] = FloatPropertyInfo{
-            name, [member](Object& o) { return static_cast<C&>(o).*member; },
-            [member](Object& o, float v) { static_cast<C&>(o).*member = v; }};
+        _info.floatProperties[name] =
+            FloatPropertyInfo{name, [member](Object& o) { return static_cast<C&>(o).*member; },
+                              [member](Object& o, float v) { static_cast<C&>(o).*member = v; }};
         return *this;
     }
 
@@ -247,9 +260,9 @@ public:
     template <class C>
     Reflector& FloatProperty(const char* name, float (C::*getter)() const, void (C::*setter)(float))
     {
-        _info.floatProperties[name] = FloatPropertyInfo{
-            name, [getter](Object& o) { return (static_cast<C&>(o).*getter)(); },
-            [setter](Object& o, float v) { (static_cast<C&>(o).*setter)(v); }};
+        _info.floatProperties[name] =
+            FloatPropertyInfo{name, [getter](Object& o) { return (static_cast<C&>(o).*getter)(); },
+                              [setter](Object& o, float v) { (static_cast<C&>(o).*setter)(v); }};
         return *this;
     }
 

@@ -26,7 +26,8 @@ std::vector<OwnedLines>& Sets()
 void DebugLines::Set(const void* owner, std::vector<DebugLine> lines)
 {
     auto& sets = Sets();
-    const auto found = std::find_if(sets.begin(), sets.end(), [owner](const OwnedLines& s) { return s.owner == owner; });
+    const auto found =
+        std::find_if(sets.begin(), sets.end(), [owner](const OwnedLines& s) { return s.owner == owner; });
     if (found != sets.end())
     {
         found->lines = std::move(lines);

@@ -12,9 +12,12 @@ namespace
 
 const std::array<const char*, 32>& LayerNames()
 {
+    // The 32 layer slots, read by number.
+    // clang-format off
     static const std::array<const char*, 32> names = {
         "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "Player", "Enemies", "Ground",
         "Interactable", "Wall", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
+    // clang-format on
     return names;
 }
 

@@ -448,8 +448,7 @@ void Scene::DestroyNow(GameObject& object)
         t._parent = nullptr;
     }
     // Free children before parents would leave dangling child lists; erase the whole subtree at once.
-    std::erase_if(_objects,
-                  [&](const std::unique_ptr<GameObject>& o)
+    std::erase_if(_objects, [&](const std::unique_ptr<GameObject>& o)
                   { return std::find(subtree.begin(), subtree.end(), o.get()) != subtree.end(); });
 }
 

@@ -19,9 +19,9 @@ namespace
 
 const std::set<std::string>& ObjectKeys()
 {
-    static const std::set<std::string> keys = {"id",    "name",       "tag",      "layer",     "active",
-                                               "position", "rotation", "scale",    "components", "children",
-                                               "prefab", "overrides",  "keepAcrossLoads"};
+    static const std::set<std::string> keys = {
+        "id",    "name",       "tag",      "layer",  "active",    "position",       "rotation",
+        "scale", "components", "children", "prefab", "overrides", "keepAcrossLoads"};
     return keys;
 }
 
@@ -296,8 +296,8 @@ bool SceneLoader::MergePrefab(const Json& instance, Json& merged, const std::str
                 {
                     for (auto& child : *children)
                     {
-                        if (child.is_object() && (child.value("name", std::string()) == part ||
-                                                  child.value("id", std::string()) == part))
+                        if (child.is_object() &&
+                            (child.value("name", std::string()) == part || child.value("id", std::string()) == part))
                         {
                             found = &child;
                             break;
@@ -370,10 +370,12 @@ GameObject* SceneLoader::Build(const Json& input, Transform* parent, Scope& scop
         Fail(where + ": \"overrides\" is only for prefab instances");
         return nullptr;
     }
+
     struct DepthGuard
     {
         int& depth;
         bool active;
+
         ~DepthGuard()
         {
             if (active)

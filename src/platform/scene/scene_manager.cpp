@@ -99,8 +99,8 @@ void SceneManager::LoadScene(int buildIndex)
 {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(_buildList.size()))
     {
-        Log::Error("SceneManager: there is no scene with build index " + std::to_string(buildIndex) + " (the list has " +
-                   std::to_string(_buildList.size()) + ")");
+        Log::Error("SceneManager: there is no scene with build index " + std::to_string(buildIndex) +
+                   " (the list has " + std::to_string(_buildList.size()) + ")");
         return;
     }
     _pending = buildIndex;

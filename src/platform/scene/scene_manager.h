@@ -87,8 +87,7 @@ public:
 
 private:
     SceneLoadResult Replace(std::unique_ptr<Scene> next, const std::string& source);
-    SceneLoadResult LoadJson(const std::string& text, const std::string& name, int buildIndex,
-                             const std::string& path);
+    SceneLoadResult LoadJson(const std::string& text, const std::string& name, int buildIndex, const std::string& path);
 
     SceneServices _services;
     std::unique_ptr<Scene> _active;

@@ -118,7 +118,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
     }
     if (newParent == this || (newParent != nullptr && newParent->IsChildOf(*this)))
     {
-        Log::Error("Transform.SetParent: '" + name() + "' cannot become a child of itself or of its own child; "
+        Log::Error("Transform.SetParent: '" + name() +
+                   "' cannot become a child of itself or of its own child; "
                    "the parent is left unchanged.");
         return;
     }

@@ -118,7 +118,6 @@ private:
 
 } // namespace Wistmoor::Platform
 
-
 namespace Wistmoor::Platform
 {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <iterator>
 #include <mutex>
+#include <sstream>
 #include <system_error>
 
 namespace Wistmoor::Platform

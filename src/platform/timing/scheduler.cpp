@@ -199,8 +199,7 @@ void SequenceScheduler::Tick(bool physics)
                 due = physics && _time.physicsStepCount() > p.waitStamp;
                 break;
             case WaitKind::GameTime:
-                due = !physics && _time.frameCount() > p.waitStamp &&
-                      _time.timeAsDouble() + kTimeTolerance >= p.until;
+                due = !physics && _time.frameCount() > p.waitStamp && _time.timeAsDouble() + kTimeTolerance >= p.until;
                 break;
             case WaitKind::RealTime:
                 due = !physics && _time.frameCount() > p.waitStamp &&

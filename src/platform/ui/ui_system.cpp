@@ -56,7 +56,6 @@ std::vector<int> UIDrawKey(const Component& c, const std::vector<GameObject*>& r
     return path;
 }
 
-
 UISystem::UISystem(Engine& engine)
     : _engine(engine)
 {

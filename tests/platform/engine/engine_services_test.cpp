@@ -86,8 +86,12 @@ TEST(NativeArrays, AnArrayNeverDisposedIsReportedWhenTheEngineShutsDown)
 #else
     NativeAllocations::Reset();
     std::vector<std::string> errors;
-    int hook = Log::AddHook([&](const std::string& message, const std::string&, LogType type)
-                            { if (type == LogType::Error) errors.push_back(message); });
+    int hook = Log::AddHook(
+        [&](const std::string& message, const std::string&, LogType type)
+        {
+            if (type == LogType::Error)
+                errors.push_back(message);
+        });
     {
         TestWorld w;
         NativeArray<float> kept(16, Allocator::Persistent);

@@ -65,9 +65,9 @@ TEST(FrameOrder, OneFrameRunsItsStepsInTheDesignedOrder)
 
     w.StepFrames(1);
 
-    std::vector<std::string> expected = {
-        "System.Input@1",     "A.Start@1",  "A.FixedUpdate@1", "System.PhysicsStep@1", "A.Update@1",
-        "A.Timer@1",          "A.SequenceResumed@1", "System.Animate@1", "A.LateUpdate@1"};
+    std::vector<std::string> expected = {"System.Input@1",       "A.Start@1",        "A.FixedUpdate@1",
+                                         "System.PhysicsStep@1", "A.Update@1",       "A.Timer@1",
+                                         "A.SequenceResumed@1",  "System.Animate@1", "A.LateUpdate@1"};
     EXPECT_EQ(journal, expected);
 }
 
@@ -104,6 +104,7 @@ TEST(FrameOrder, PhysicsStepsFollowTheAccumulatedScaledTime)
         long long steps;
         const char* name;
     };
+
     const Case cases[] = {
         {0.02f, 1, 10, 10, "one step a frame"},
         {0.01f, 1, 10, 5, "every other frame"},
@@ -133,6 +134,7 @@ TEST(FrameOrder, DeltaTimeIsThePhysicsStepInsidePhysicsCalls)
 
         void Update() override { inUpdate = time().deltaTime(); }
     };
+
     TestWorld w;
     auto& probe = w.CreateWith<Probe>("Probe");
     w.time().SetTimeScale(0.5f);
@@ -232,6 +234,7 @@ TEST(Lifecycle, DestroyInUpdateTakesEffectAtTheEndOfTheFrameAndEmptiesRefs)
 
         void LateUpdate() override { *seen = *seen || static_cast<bool>(target); }
     };
+
     auto& killer = w.CreateWith<Killer>("Killer");
     killer.seen = &stillThereInLateUpdate;
     w.StepFrames(1);
@@ -270,6 +273,7 @@ TEST(Lifecycle, AnExceptionInAHookIsLoggedAndTheFrameGoesOn)
     {
         void Update() override { throw std::runtime_error("boom"); }
     };
+
     std::vector<std::string> journal; // outlives the world, whose shutdown still writes to it
     TestWorld w;
     w.CreateWith<Thrower>("T");

@@ -55,8 +55,7 @@ public:
 
     void Note(const std::string& what)
     {
-        _journal.push_back((_label.empty() ? name() : _label) + "." + what + "@" +
-                           std::to_string(time().frameCount()));
+        _journal.push_back((_label.empty() ? name() : _label) + "." + what + "@" + std::to_string(time().frameCount()));
     }
 
 private:

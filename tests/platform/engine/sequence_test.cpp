@@ -144,6 +144,7 @@ TEST(Sequences, WaitsEndAfterTheirTime)
         long long endFrame;
         const char* name;
     };
+
     const Case cases[] = {
         {0, 1, "zero waits one frame"},
         {0.02f, 1, "one frame of time"},

@@ -160,6 +160,7 @@ TEST_F(SceneFiles, ErrorsNameTheFileTheObjectAndTheField)
         const char* message;
         const char* name;
     };
+
     const Case cases[] = {
         {R"({"objects": [)", "Broken:1:14: malformed JSON", "truncated file"},
         {R"([1, 2])", "Broken: a scene file holds one object", "not an object"},
@@ -181,8 +182,8 @@ TEST_F(SceneFiles, ErrorsNameTheFileTheObjectAndTheField)
         {R"({"objects": [{"id": "x", "layer": "Nowhere"}]})", "object 'x': field 'layer': unknown layer", "bad layer"},
         {R"({"objects": [{"id": "x", "position": [1, 2]}]})", "object 'x': field 'position': expected [x, y, z]",
          "short vector"},
-        {R"({"objects": [{"id": "p", "children": [{"id": "c", "colour": 1}]}]})", "object 'p/c': unknown member 'colour'",
-         "nested object"},
+        {R"({"objects": [{"id": "p", "children": [{"id": "c", "colour": 1}]}]})",
+         "object 'p/c': unknown member 'colour'", "nested object"},
         {R"({"objects": [{"id": "x", "prefab": "prefabs/none.json"}]})", "object 'x': prefab \"prefabs/none.json\"",
          "missing prefab"},
         {R"({"objects": [{"id": "x", "prefab": "../secret.json"}]})", "object 'x': prefab \"../secret.json\"",
@@ -259,6 +260,7 @@ TEST(AssetFiles, AssetsLoadWithLinksAndErrorsNameTheFile)
         const char* text;
         const char* message;
     };
+
     const Case cases[] = {
         {R"({"type": "FloatVariable", "value": )", "bad.json:1:36: malformed JSON"},
         {R"({"type": "Nope"})", "bad.json: asset 'bad': unknown asset type \"Nope\""},
@@ -296,6 +298,7 @@ TEST(ResponseLists, AFixedObjectArgumentThatWasDestroyedArrivesAsNull)
 
         static void Reflect(Reflector& r) { r.Method("Take", &Taker::Take); }
     };
+
     TypeRegistry::Instance().RegisterComponent<Taker>("ResponseListTaker");
     TestWorld w;
     auto& taker = w.CreateWith<Taker>("Taker");

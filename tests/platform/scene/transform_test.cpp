@@ -56,12 +56,14 @@ TEST(Transforms, ReparentingUnderAnInactiveParentDisablesTheObject)
     TestWorld w;
     auto& hidden = w.Create("Hidden");
     hidden.SetActive(false);
+
     struct Flag : Component
     {
         int disables = 0;
 
         void OnDisable() override { ++disables; }
     };
+
     auto& flag = w.CreateWith<Flag>("Item");
     flag.transform().SetParent(&hidden.transform());
     EXPECT_FALSE(flag.isActiveAndEnabled());
@@ -84,6 +86,7 @@ TEST(SceneManager, LoadsHappenAtTheEndOfTheFrameByIndexOrName)
     {
         void Update() override { engine().sceneManager().LoadScene("first"); }
     };
+
     auto& loader = w.CreateWith<Loader>("Loader");
     (void)loader;
     std::vector<std::string> loaded;
