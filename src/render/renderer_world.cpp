@@ -2,6 +2,7 @@
 #include "platform/core/json.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
+#include "platform/math/trig.h"
 #include "platform/navigation/nav_mesh.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/physics/collider.h"
@@ -719,7 +720,7 @@ void Renderer::State::DrawOpaquePass(const QualityLevelSettings& quality, const 
         const float values[3][4] = {{p.x, p.y, p.z, type},
                                     {d.x, d.y, d.z, light.range},
                                     {light.color.r * light.intensity, light.color.g * light.intensity,
-                                     light.color.b * light.intensity, std::cos(halfAngle)}};
+                                     light.color.b * light.intensity, Trig::Cos(halfAngle)}};
         std::copy(values[0], values[0] + 4, positions + i * 4);
         std::copy(values[1], values[1] + 4, directions + i * 4);
         std::copy(values[2], values[2] + 4, colors + i * 4);
@@ -782,7 +783,7 @@ void Renderer::State::DrawTransparentPass(const QualityLevelSettings& quality, c
         const Vector3 right = (t.rotation() * Vector3::right()).normalized();
         const Vector3 up = (t.rotation() * Vector3::up()).normalized();
         const float radius =
-            light->range * std::tan(std::clamp(light->spotAngle, 1.0f, 179.0f) * 0.5f * 3.14159265f / 180.0f);
+            light->range * Trig::Tan(std::clamp(light->spotAngle, 1.0f, 179.0f) * 0.5f * 3.14159265f / 180.0f);
         const Color c = light->color;
         const float strength = std::clamp(0.18f + 0.04f * light->intensity, 0.18f, 0.4f);
         constexpr int segments = 32;
@@ -790,8 +791,8 @@ void Renderer::State::DrawTransparentPass(const QualityLevelSettings& quality, c
         {
             const float a0 = 6.2831853f * static_cast<float>(i) / segments;
             const float a1 = 6.2831853f * static_cast<float>(i + 1) / segments;
-            const Vector3 b0 = apex + forward * light->range + (right * std::cos(a0) + up * std::sin(a0)) * radius;
-            const Vector3 b1 = apex + forward * light->range + (right * std::cos(a1) + up * std::sin(a1)) * radius;
+            const Vector3 b0 = apex + forward * light->range + (right * Trig::Cos(a0) + up * Trig::Sin(a0)) * radius;
+            const Vector3 b1 = apex + forward * light->range + (right * Trig::Cos(a1) + up * Trig::Sin(a1)) * radius;
             scratch.push_back({apex.x, apex.y, apex.z, 0, 0, c.r, c.g, c.b, strength});
             scratch.push_back({b0.x, b0.y, b0.z, 0, 0, c.r, c.g, c.b, strength * 0.15f});
             scratch.push_back({b1.x, b1.y, b1.z, 0, 0, c.r, c.g, c.b, strength * 0.15f});

@@ -18,7 +18,7 @@ namespace
 
 // Every byte of the demo's trace: each event of the whole game and the game second it happened at. A change to the
 // simulation that moves an event by one frame, or adds or drops one, moves it.
-constexpr std::uint64_t kDemoTraceHash = 0x45933fae01d90edd;
+constexpr std::uint64_t kDemoTraceHash = 0xb856fa6dfb2bca6a;
 
 using Wistmoor::Testing::Fnv1a64;
 using Wistmoor::Testing::HeadlessRun;

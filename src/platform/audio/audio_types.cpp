@@ -1,5 +1,6 @@
 #include "platform/audio/audio_types.h"
 
+#include "platform/math/trig.h"
 #include "platform/reflection/field_codec.h"
 #include "platform/reflection/type_registry.h"
 
@@ -188,13 +189,13 @@ float EvaluateAudioCurve(AudioCurve curve, float t)
         case AudioCurve::Exp3:
             return t * t * t * t;
         case AudioCurve::Sine:
-            return std::sin(t * pi * 0.5f);
+            return Trig::Sin(t * pi * 0.5f);
         case AudioCurve::SineRecip:
-            return 1 - std::cos(t * pi * 0.5f);
+            return 1 - Trig::Cos(t * pi * 0.5f);
         case AudioCurve::SCurve:
-            return 0.5f - 0.5f * std::cos(t * pi);
+            return 0.5f - 0.5f * Trig::Cos(t * pi);
         case AudioCurve::InvSCurve:
-            return 0.5f + std::asin(2 * t - 1) / pi;
+            return 0.5f + Trig::Asin(2 * t - 1) / pi;
     }
     return t;
 }

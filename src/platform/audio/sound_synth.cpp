@@ -1,5 +1,6 @@
 #include "platform/audio/sound_synth.h"
 
+#include "platform/math/trig.h"
 #include "platform/services/resources.h"
 
 #include <algorithm>
@@ -128,7 +129,7 @@ float Wave(Waveform w, double phase)
     switch (w)
     {
         case Waveform::Sine:
-            return static_cast<float>(std::sin(twoPi * p));
+            return static_cast<float>(Trig::Sin(twoPi * p));
         case Waveform::Square:
             return p < 0.5 ? 1.0f : -1.0f;
         case Waveform::Triangle:

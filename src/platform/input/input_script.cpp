@@ -1,6 +1,7 @@
 #include "platform/input/input_script.h"
 
 #include "platform/input/input.h"
+#include "platform/math/trig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -582,7 +583,7 @@ void InputScriptPlayer::Advance(Input& input, double now)
                 {
                     float radians = c.angle * Mathf::Deg2Rad;
                     float reach = c.strength * _script.stickRadius;
-                    r.position = base + Vector2(std::sin(radians), std::cos(radians)) * reach;
+                    r.position = base + Vector2(Trig::Sin(radians), Trig::Cos(radians)) * reach;
                     input.QueueTouch(r.finger, TouchPhase::Moved, r.position);
                     r.step = 2;
                 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/math/trig.h"
+
 #include <climits>
 #include <cmath>
 #include <concepts>
@@ -170,21 +172,21 @@ struct Mathf
     static float Sqrt(float f) { return std::sqrt(f); }
 
     /// Sine of an angle in radians.
-    static float Sin(float radians) { return std::sin(radians); }
+    static float Sin(float radians) { return Trig::Sin(radians); }
 
-    static float Cos(float radians) { return std::cos(radians); }
+    static float Cos(float radians) { return Trig::Cos(radians); }
 
-    static float Tan(float radians) { return std::tan(radians); }
+    static float Tan(float radians) { return Trig::Tan(radians); }
 
     /// Inverse sine in radians; NaN outside [-1, 1].
-    static float Asin(float f) { return std::asin(f); }
+    static float Asin(float f) { return Trig::Asin(f); }
 
-    static float Acos(float f) { return std::acos(f); }
+    static float Acos(float f) { return Trig::Acos(f); }
 
-    static float Atan(float f) { return std::atan(f); }
+    static float Atan(float f) { return Trig::Atan(f); }
 
     /// Angle in radians of the point (x, y), in [-PI, PI].
-    static float Atan2(float y, float x) { return std::atan2(y, x); }
+    static float Atan2(float y, float x) { return Trig::Atan2(y, x); }
 
     static float Pow(float f, float p) { return std::pow(f, p); }
 

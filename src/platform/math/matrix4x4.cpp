@@ -1,5 +1,7 @@
 #include "platform/math/matrix4x4.h"
 
+#include "platform/math/trig.h"
+
 #include <ostream>
 
 namespace Wistmoor::Platform
@@ -31,7 +33,7 @@ Matrix4x4 Matrix4x4::TRS(Vector3 pos, Quaternion rot, Vector3 scale)
 
 Matrix4x4 Matrix4x4::Perspective(float fovDegrees, float aspect, float zNear, float zFar)
 {
-    const float cotangent = 1.0f / std::tan(fovDegrees * Mathf::Deg2Rad * 0.5f);
+    const float cotangent = 1.0f / Trig::Tan(fovDegrees * Mathf::Deg2Rad * 0.5f);
     const float depth = zFar - zNear;
     Matrix4x4 p;
     p(0, 0) = cotangent / aspect;

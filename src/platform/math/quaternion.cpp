@@ -1,5 +1,7 @@
 #include "platform/math/quaternion.h"
 
+#include "platform/math/trig.h"
+
 #include <ostream>
 
 namespace Wistmoor::Platform
@@ -32,9 +34,9 @@ Quaternion Quaternion::Euler(float x, float y, float z)
     const double hx = x * kDeg2Rad * 0.5;
     const double hy = y * kDeg2Rad * 0.5;
     const double hz = z * kDeg2Rad * 0.5;
-    const double cx = std::cos(hx), sx = std::sin(hx);
-    const double cy = std::cos(hy), sy = std::sin(hy);
-    const double cz = std::cos(hz), sz = std::sin(hz);
+    const double cx = Trig::Cos(hx), sx = Trig::Sin(hx);
+    const double cy = Trig::Cos(hy), sy = Trig::Sin(hy);
+    const double cz = Trig::Cos(hz), sz = Trig::Sin(hz);
     return {static_cast<float>(cy * sx * cz + sy * cx * sz), static_cast<float>(sy * cx * cz - cy * sx * sz),
             static_cast<float>(cy * cx * sz - sy * sx * cz), static_cast<float>(cy * cx * cz + sy * sx * sz)};
 }
@@ -57,15 +59,15 @@ Vector3 Quaternion::eulerAngles() const
     const double r10 = 2.0 * (qx * qy + qw * qz);
     const double r11 = 1.0 - 2.0 * (qx * qx + qz * qz);
     const double cosX = std::sqrt(r10 * r10 + r11 * r11);
-    const double angleX = std::atan2(-r12, cosX);
+    const double angleX = Trig::Atan2(-r12, cosX);
     double angleY;
     double angleZ;
     if (cosX > 1e-9)
     {
         const double r02 = 2.0 * (qx * qz + qw * qy);
         const double r22 = 1.0 - 2.0 * (qx * qx + qy * qy);
-        angleY = std::atan2(r02, r22);
-        angleZ = std::atan2(r10, r11);
+        angleY = Trig::Atan2(r02, r22);
+        angleZ = Trig::Atan2(r10, r11);
     }
     else
     {
@@ -73,7 +75,7 @@ Vector3 Quaternion::eulerAngles() const
         // R20 = -sin y.
         const double r00 = 1.0 - 2.0 * (qy * qy + qz * qz);
         const double r20 = 2.0 * (qx * qz - qw * qy);
-        angleY = std::atan2(-r20, r00);
+        angleY = Trig::Atan2(-r20, r00);
         angleZ = 0.0;
     }
     return {WrapDegrees(angleX * kRad2Deg), WrapDegrees(angleY * kRad2Deg), WrapDegrees(angleZ * kRad2Deg)};
@@ -87,8 +89,8 @@ Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis)
         return identity();
     }
     const double half = degrees * kDeg2Rad * 0.5;
-    const float s = static_cast<float>(std::sin(half)) / length;
-    return {axis.x * s, axis.y * s, axis.z * s, static_cast<float>(std::cos(half))};
+    const float s = static_cast<float>(Trig::Sin(half)) / length;
+    return {axis.x * s, axis.y * s, axis.z * s, static_cast<float>(Trig::Cos(half))};
 }
 
 void Quaternion::ToAngleAxis(float& degrees, Vector3& axis) const
@@ -102,7 +104,7 @@ void Quaternion::ToAngleAxis(float& degrees, Vector3& axis) const
         return;
     }
     // atan2 stays accurate for small angles, where acos(w) loses half its digits.
-    degrees = 2.0f * std::atan2(sinHalf, q.w) * Mathf::Rad2Deg;
+    degrees = 2.0f * Trig::Atan2(sinHalf, q.w) * Mathf::Rad2Deg;
     axis = Vector3(q.x / sinHalf, q.y / sinHalf, q.z / sinHalf);
 }
 
@@ -185,7 +187,7 @@ Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to)
 float Quaternion::Angle(Quaternion a, Quaternion b)
 {
     float dot = Mathf::Min(Mathf::Abs(Dot(a, b)), 1.0f);
-    return dot > 1.0f - 1e-6f ? 0.0f : std::acos(dot) * 2.0f * Mathf::Rad2Deg;
+    return dot > 1.0f - 1e-6f ? 0.0f : Trig::Acos(dot) * 2.0f * Mathf::Rad2Deg;
 }
 
 Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t)
@@ -207,10 +209,10 @@ Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t)
     }
     else
     {
-        float angle = std::acos(dot);
-        float invSin = 1.0f / std::sin(angle);
-        wa = std::sin((1.0f - t) * angle) * invSin;
-        wb = std::sin(t * angle) * invSin;
+        float angle = Trig::Acos(dot);
+        float invSin = 1.0f / Trig::Sin(angle);
+        wa = Trig::Sin((1.0f - t) * angle) * invSin;
+        wb = Trig::Sin(t * angle) * invSin;
     }
     return Quaternion(a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb).normalized();
 }

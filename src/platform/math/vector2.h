@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/math/mathf.h"
+#include "platform/math/trig.h"
 #include "platform/math/vector3.h"
 
 #include <cmath>
@@ -112,7 +113,7 @@ struct Vector2
         {
             return 0.0f;
         }
-        return std::fabs(std::atan2(from.x * to.y - from.y * to.x, Dot(from, to))) * Mathf::Rad2Deg;
+        return std::fabs(Trig::Atan2(from.x * to.y - from.y * to.x, Dot(from, to))) * Mathf::Rad2Deg;
     }
 
     /// Angle from `from` to `to`, degrees in [-180, 180], positive counter-clockwise (right towards up).

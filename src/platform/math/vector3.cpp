@@ -1,6 +1,7 @@
 #include "platform/math/vector3.h"
 
 #include "platform/math/smooth_damp.h"
+#include "platform/math/trig.h"
 
 #include <algorithm>
 #include <ostream>
@@ -17,7 +18,7 @@ constexpr float kZeroSqrProduct = 1e-15f;
 // Rotation of the unit vector v about the unit axis k perpendicular to it, by the angle in radians.
 Vector3 RotatePerpendicular(Vector3 v, Vector3 k, float radians)
 {
-    return v * std::cos(radians) + Vector3::Cross(k, v) * std::sin(radians);
+    return v * Trig::Cos(radians) + Vector3::Cross(k, v) * Trig::Sin(radians);
 }
 
 // A length moved from `from` towards `to` by at most maxDelta.
@@ -36,7 +37,7 @@ float Vector3::Angle(Vector3 from, Vector3 to)
         return 0.0f;
     }
     // atan2 keeps small angles accurate where acos of the dot product would round them to 0.
-    return std::atan2(Cross(from, to).magnitude(), Dot(from, to)) * Mathf::Rad2Deg;
+    return Trig::Atan2(Cross(from, to).magnitude(), Dot(from, to)) * Mathf::Rad2Deg;
 }
 
 float Vector3::SignedAngle(Vector3 from, Vector3 to, Vector3 axis)
@@ -102,7 +103,7 @@ Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadians
         Vector3 axis = OrthoNormal(currentDirection);
         return RotatePerpendicular(currentDirection, axis, std::min(maxRadiansDelta, Mathf::PI)) * length;
     }
-    float angle = std::acos(dot);
+    float angle = Trig::Acos(dot);
     Vector3 axis = Cross(currentDirection, targetDirection).normalized();
     // Rotating about an axis that is only nearly perpendicular would change the length slightly.
     Vector3 turned = RotatePerpendicular(currentDirection, axis, std::min(maxRadiansDelta, angle)).normalized();
@@ -126,7 +127,7 @@ Vector3 Vector3::SlerpUnclamped(Vector3 a, Vector3 b, float t)
         return LerpUnclamped(aDirection, bDirection, t).normalized() * length;
     }
     Vector3 axis = dot < -1.0f + 1e-6f ? OrthoNormal(aDirection) : Cross(aDirection, bDirection).normalized();
-    float angle = std::acos(Mathf::Clamp(dot, -1.0f, 1.0f));
+    float angle = Trig::Acos(Mathf::Clamp(dot, -1.0f, 1.0f));
     return RotatePerpendicular(aDirection, axis, angle * t).normalized() * length;
 }
 

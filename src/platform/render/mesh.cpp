@@ -1,6 +1,7 @@
 #include "platform/render/mesh.h"
 
 #include "platform/core/log.h"
+#include "platform/math/trig.h"
 #include "platform/services/resources.h"
 
 #include <cctype>
@@ -93,8 +94,8 @@ public:
             for (int s = 0; s <= segments; ++s)
             {
                 const float a = 2 * pi * static_cast<float>(s) / segments;
-                const float c = std::cos(a);
-                const float sn = std::sin(a);
+                const float c = Trig::Cos(a);
+                const float sn = Trig::Sin(a);
                 Vertex({p.radius * c, p.y, p.radius * sn},
                        Vector3(p.normalRadial * c, p.normalY, p.normalRadial * sn).normalized(),
                        {static_cast<float>(s) / segments,
@@ -124,8 +125,8 @@ public:
         for (int s = 0; s <= segments; ++s)
         {
             const float a = 2 * pi * static_cast<float>(s) / segments;
-            Vertex({radius * std::cos(a), y, radius * std::sin(a)}, n,
-                   {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
+            Vertex({radius * Trig::Cos(a), y, radius * Trig::Sin(a)}, n,
+                   {0.5f + 0.5f * Trig::Cos(a), 0.5f + 0.5f * Trig::Sin(a)});
         }
         for (std::uint32_t s = 0; s < segments; ++s)
         {
@@ -146,7 +147,7 @@ std::vector<Builder::ProfilePoint> Arc(float radius, float centreY, float fromAn
     for (int i = 0; i <= steps; ++i)
     {
         const float a = fromAngle + (toAngle - fromAngle) * static_cast<float>(i) / steps;
-        points.push_back({radius * std::sin(a), centreY + radius * std::cos(a), std::sin(a), std::cos(a)});
+        points.push_back({radius * Trig::Sin(a), centreY + radius * Trig::Cos(a), Trig::Sin(a), Trig::Cos(a)});
     }
     return points;
 }

@@ -1,5 +1,6 @@
 #include "platform/render/particle_system.h"
 
+#include "platform/math/trig.h"
 #include "platform/reflection/type_registry.h"
 #include "platform/render/color_properties.h"
 #include "platform/scene/transform.h"
@@ -65,8 +66,8 @@ void ParticleSystem::Emit(int count)
         const float around = 2 * pi * Random01();
         const float out = std::sqrt(Random01());
         const float lean = shapeAngle * pi / 180 * out;
-        const Vector3 local{std::sin(lean) * std::cos(around), std::sin(lean) * std::sin(around), std::cos(lean)};
-        const Vector3 offset{shapeRadius * out * std::cos(around), shapeRadius * out * std::sin(around), 0};
+        const Vector3 local{Trig::Sin(lean) * Trig::Cos(around), Trig::Sin(lean) * Trig::Sin(around), Trig::Cos(lean)};
+        const Vector3 offset{shapeRadius * out * Trig::Cos(around), shapeRadius * out * Trig::Sin(around), 0};
         Particle p;
         p.position = origin + rotation * offset;
         p.velocity = rotation * local * startSpeed;

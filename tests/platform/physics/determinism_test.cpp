@@ -13,7 +13,7 @@ namespace
 {
 
 // The pile's positions and rotations after every step. Any change to what the physics computes moves it.
-constexpr std::uint64_t kPhysicsPileHash = 0x43cd343e86bc8cf7;
+constexpr std::uint64_t kPhysicsPileHash = 0x8d3508fc4683ad35;
 
 // A heap of boxes and balls dropped on a slope, with a body pushed through them: many contacts, all order-sensitive.
 std::uint64_t RunPile()
